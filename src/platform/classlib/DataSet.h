@@ -2,7 +2,9 @@
 // The class library's data sets, as hosts pass them in: a cursor over records of typed fields.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "classlib/Errors.h"
@@ -18,7 +20,16 @@ using TDateTime = double;
 struct TCurrency {
     int64_t units = 0;   // value * 10000
     double ToDouble() const { return static_cast<double>(units) / 10000.0; }
+    friend bool operator==(TCurrency a, TCurrency b) { return a.units == b.units; }
 };
+
+// Text of a currency value with its significant decimals only: "12.5", "-3", "0.0001".
+std::string CurrencyToText(TCurrency value);
+// Decimal text (blanks around, optional sign, digits with at most one ".") read exactly; digits
+// beyond the fourth decimal are rounded half to even. Malformed or out of range: no value.
+std::optional<TCurrency> TryTextToCurrency(std::string_view text);
+// Nearest currency value (half to even); no value when out of range or not finite.
+std::optional<TCurrency> TryDoubleToCurrency(double value);
 
 class TDataSet;
 
