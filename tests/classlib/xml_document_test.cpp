@@ -446,6 +446,13 @@ TEST(XmlDocument, EntityBombsAreRefused)
     ok.LoadFromXml("<!DOCTYPE r [<!ENTITY co \"Quill &amp; Co\">]><r n=\"&co;\">&co;!</r>");
     EXPECT_EQ(ok.DocumentElement()->Text(), "Quill & Co!");
     EXPECT_EQ(ok.DocumentElement()->Attribute("n"), "Quill & Co");
+    TXmlNode *ref = ok.DocumentElement()->Child(0);
+    EXPECT_EQ(ref->NodeType(), TXmlNodeType::EntityReference);
+    EXPECT_EQ(ref->NodeName(), "co");
+    EXPECT_EQ(ref->Text(), "Quill & Co");
+    EXPECT_EQ(ref->ChildCount(), 0);
+    EXPECT_THROW(ref->SetText("x"), EXmlError);
+    EXPECT_NE(ok.SaveToXml().find("<r n=\"&co;\">&co;!</r>"), std::string::npos) << ok.SaveToXml();
 }
 
 TEST(XmlDocument, ExternalEntitiesAndDtdsAreNotLoaded)

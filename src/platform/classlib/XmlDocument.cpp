@@ -365,7 +365,9 @@ const std::vector<xmlNodePtr> &TXmlNode::VisibleChildren() const
 {
     if (!childrenValid_) {
         children_.clear();
-        for (xmlNodePtr c = node_->children; c; c = c->next) {
+        // Only elements hold children; an entity reference's "children" is its declaration.
+        xmlNodePtr first = node_->type == XML_ELEMENT_NODE ? node_->children : nullptr;
+        for (xmlNodePtr c = first; c; c = c->next) {
             switch (c->type) {
             case XML_TEXT_NODE:
                 if (!IsBlankText(c->content))
