@@ -1,0 +1,150 @@
+#include "output/RvFormPreview.h"
+
+#include "output/RvFormStatus.h"
+#include "output/RvPrinter.h"
+#include "pack/NdrWriter.h"
+#include "pack/RvProject.h"
+#include "report_service/RvReportUtil.h"
+
+#include <QLabel>
+
+namespace quillmark::output {
+
+namespace {
+
+pack::TRvNDRWriter &WriterOf(report::TRvReport &Report)
+{
+    if (!Report.NDRWriter)
+        throw pack::EPackEngineError("The report has no page-stream writer");
+    return *Report.NDRWriter;
+}
+
+pack::TRvProject &ProjectOf(report::TRvReport &Report)
+{
+    if (!Report.Project)
+        throw pack::EPackEngineError("The report has no project");
+    return *Report.Project;
+}
+
+// Releases the writer's stream when the scope ends, also when a step raised.
+class TStreamRelease {
+public:
+    explicit TStreamRelease(pack::TRvNDRWriter &writer) : writer_(writer) {}
+    ~TStreamRelease() { ReleasePageStream(writer_); }
+    TStreamRelease(const TStreamRelease &) = delete;
+    TStreamRelease &operator=(const TStreamRelease &) = delete;
+
+private:
+    pack::TRvNDRWriter &writer_;
+};
+
+} // namespace
+
+pack::TRvPageStream *BeginReportRun(report::TRvReport &Report)
+{
+    pack::TRvNDRWriter &writer = WriterOf(Report);
+    pack::TRvProject &project = ProjectOf(Report);
+    Report.Generated = true;
+    if (!project.Active())
+        project.Open();
+    writer.FirstPage = 1;
+    writer.LastPage = 9999;
+    writer.StreamMode = pack::smUser;
+    writer.FileName.clear();
+    // The stream held before belongs to whoever shows it; it is not released here.
+    auto *stream = new pack::TRvPageStream();
+    writer.SetStream(stream);
+    return stream;
+}
+
+TStatusGeneration::TStatusGeneration(report::TRvReport &Report) : report_(Report)
+{
+    pack::TRvNDRWriter &writer = WriterOf(Report);
+    // At most one progress window: one left over from an earlier run (closed, not yet freed by
+    // the event loop) goes now.
+    delete RvStatusForm;
+    RvStatusForm = new TRvStatusForm(nullptr);
+    QLabel *label = RvStatusForm->StatusLabel;
+    writer.StatusLabel = label;
+    // Should the window be freed by the event loop before this scope ends, the writer must
+    // not keep writing into its label.
+    pack::TRvNDRWriter *writerPtr = &writer;
+    QObject::connect(RvStatusForm, &QObject::destroyed, [writerPtr, label] {
+        if (writerPtr->StatusLabel == label)
+            writerPtr->StatusLabel = nullptr;
+    });
+    RvStatusForm->show();
+}
+
+TStatusGeneration::~TStatusGeneration()
+{
+    delete RvStatusForm;
+    if (report_.NDRWriter)
+        report_.NDRWriter->StatusLabel = nullptr;
+}
+
+void TStatusGeneration::Generate()
+{
+    ProjectOf(report_).Execute();
+}
+
+void TStatusGeneration::Close()
+{
+    if (RvStatusForm)
+        RvStatusForm->close();
+}
+
+void ReleasePageStream(pack::TRvNDRWriter &Writer)
+{
+    // Only a stream given to the writer is ours to release; its own one it frees itself.
+    if (Writer.StreamMode != pack::smUser)
+        return;
+    pack::TRvPageStream *stream = Writer.Stream();
+    Writer.SetStream(nullptr);
+    delete stream;
+}
+
+bool GenerateReport(report::TRvReport &Report)
+{
+    BeginReportRun(Report);
+    TStatusGeneration status(Report);
+    status.Generate();
+    status.Close();
+    return true;
+}
+
+bool PrintReportDirect(report::TRvReport &Report, std::string &Msg)
+{
+    Msg.clear();
+    BeginReportRun(Report);
+    pack::TRvNDRWriter &writer = WriterOf(Report);
+    {
+        // Clean-up in reverse order: printer, progress window, page stream.
+        TStreamRelease streamRelease(writer);
+        TStatusGeneration status(Report);
+        status.Generate();   // the window stays up while printing
+        {
+            TRvPrinter printer(&writer);
+            printer.PageStream = writer.Stream();
+            const TPrintConfig &config = Report.PrintConfig;
+            if (config.Valid && config.RangeType != 0) {
+                printer.FirstPage = config.PageFrom;
+                printer.LastPage = config.PageTo;
+            } else {
+                printer.FirstPage = 1;
+                printer.LastPage = 9999;
+            }
+            // The device prints one copy per job; every copy is a job of its own.
+            const int copies = config.Copies < 1 ? 1 : config.Copies;
+            for (int copy = 0; copy < copies; ++copy)
+                printer.Render();
+            // The stream is not the printer's to release.
+            printer.PageStream = nullptr;
+        }
+        status.Close();
+    }
+    ProjectOf(Report).Close();
+    return true;
+}
+
+} // namespace quillmark::output

@@ -1,0 +1,18 @@
+#pragma once
+// The whole component model of the report pack.
+#include "pack/DisplayFormat.h"
+#include "pack/FontManager.h"
+#include "pack/RaveBarCodes.h"
+#include "pack/RaveComponent.h"
+#include "pack/RaveData.h"
+#include "pack/RaveErrors.h"
+#include "pack/RaveExpression.h"
+#include "pack/RaveFont.h"
+#include "pack/RaveProjectManager.h"
+#include "pack/RaveReport.h"
+#include "pack/RaveShapes.h"
+#include "pack/RaveTemplate.h"
+#include "pack/RaveText.h"
+#include "pack/RaveTypes.h"
+#include "pack/RvDataSetConnection.h"
+#include "pack/RvProject.h"

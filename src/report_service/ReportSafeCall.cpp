@@ -1,0 +1,537 @@
+// The exported functions: report requests, the printer check and the column configuration.
+// No exception leaves any of them.
+#include "report_service/ReportSafeCall.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "classlib/Errors.h"
+#include "classlib/FileUtils.h"
+#include "classlib/Gbk.h"
+#include "classlib/NumberText.h"
+#include "classlib/Strings.h"
+#include "classlib/XmlDocument.h"
+#include "output/PrinterCheck.h"
+#include "output/RvFormSetup.h"
+#include "printing/PrinterDevice.h"
+#include "report_service/RvReportUtil.h"
+#include "report_service/RvrptGlobal.h"
+
+namespace quillmark::report {
+
+using classlib::TStrings;
+using classlib::TXmlDocument;
+using classlib::TXmlNode;
+
+namespace {
+
+constexpr const char *NoPrinterMessage = "当前系统没有安装打印机！";
+constexpr const char *ConfigMissingMessage = "配置文件不存在！";
+constexpr const char *ConfigFormatMessage = "指定的配置文件格式不对！";
+constexpr const char *NotCustomMessage = "配置文件指定的报表类型不是自定义报表(RvCustom)！";
+constexpr const char *NotCustomOrAccountMessage =
+    "配置文件指定的报表类型不是自定义报表(RvCustom)或(RvAccount)！";
+constexpr const char *NoFieldBandMessage = "配置文件中不存在自定义字段节点！";
+constexpr const char *CheckPrinterFailedMessage = "检查打印机时出现错误！";
+
+// ---- Paper save and restore around a request -------------------------------------------
+
+void SavePaper()
+{
+    if (PaperSaved)
+        return;
+    try {
+        const printing::TDevMode *devMode = printing::PrinterDevice().DevMode();
+        if (!devMode) {
+            PaperSaved = false;
+            return;
+        }
+        SavedPaperSize = devMode->dmPaperSize;
+        SavedPaperLength = devMode->dmPaperLength;
+        SavedPaperWidth = devMode->dmPaperWidth;
+        PaperSaved = true;
+    } catch (...) {
+        PaperSaved = false;
+    }
+}
+
+void RestorePaper()
+{
+    if (!PaperSaved)
+        return;
+    try {
+        printing::PrinterDevice().SetPaperSize(SavedPaperSize, SavedPaperWidth, SavedPaperLength);
+    } catch (...) {
+        // The request's outcome stands; the paper stays as the report left it.
+    }
+    PaperSaved = false;
+}
+
+// Runs on every way out of a request once the paper was (or was tried to be) saved.
+struct PaperRestorer {
+    ~PaperRestorer() { RestorePaper(); }
+};
+
+// ---- Report requests ---------------------------------------------------------------------
+
+double ClampOffset(double value)
+{
+    if (std::isnan(value))
+        return -200.0;
+    if (value < -200.0)
+        value = -200.0;
+    if (value > 200.0)
+        value = 200.0;
+    return value;
+}
+
+int DataCountOf(TStrings *params)
+{
+    if (!params)
+        return 0;
+    return classlib::TryStrToInt(params->Values("datacount")).value_or(0);
+}
+
+struct RequestArgs {
+    const std::string &ReportFile;
+    const std::string &ConfigFile;
+    const std::string &SetupFile;
+    bool Preview;
+    bool ShowSetup;
+    classlib::TDataSet *DataSet;
+    TStrings *Params;
+    TStrings *Pictures;
+    // PrintReportEx only.
+    bool OwnPosition;
+    double OffSetX;
+    double OffSetY;
+    int Orient;
+    TStrings *Options;
+    const char *FailedMessage;
+};
+
+bool RunRequest(const RequestArgs &args, std::string &ErrMsg)
+{
+    bool result = false;
+    const int dataCount = args.OwnPosition ? DataCountOf(args.Params) : 0;
+
+    if (!output::HasPrinters()) {
+        ErrMsg = NoPrinterMessage;
+        return false;
+    }
+    SavePaper();
+    PaperRestorer restorer;
+
+    std::unique_ptr<TRvReport> report;
+    try {
+        report = std::make_unique<TRvReport>();
+        report->SetProjectFile(args.ReportFile);
+        report->ConfigFile = args.ConfigFile;
+        report->SetupFile = args.SetupFile;
+        report->ShowSetup = args.ShowSetup;
+        report->Preview = args.Preview;
+
+        output::TPrintConfig config;
+        if (!args.OwnPosition) {
+            config.StorePosition = true;
+            output::LoadPrintConfig(args.SetupFile, args.ConfigFile, config);
+        } else {
+            config.SortFields.clear();
+            config.StorePosition = false;
+            output::LoadPrintConfig(args.SetupFile, args.ConfigFile, config);
+            config.OffSetX = ClampOffset(args.OffSetX);
+            config.OffSetY = ClampOffset(args.OffSetY);
+            config.Orient = args.Orient;
+            if (args.Options) {
+                const std::string sortText = args.Options->Values("SortFields");
+                if (!sortText.empty()) {
+                    config.SortFields.clear();
+                    ParseSortFields(config.SortFields, sortText);
+                }
+            }
+        }
+        report->PrintConfig = config;
+
+        std::string msg;
+        if (!report->Prepare(msg, dataCount)) {
+            ErrMsg = msg;
+            result = msg.empty();
+        } else {
+            if (args.DataSet)
+                report->SetDataSet(args.DataSet);
+            report->Params = args.Params;
+            if (args.Params)
+                for (int i = 0; i < args.Params->Count(); ++i)
+                    report->SetParam(args.Params->Names(i), args.Params->ValueFromIndex(i));
+            report->Pictures = args.Pictures;
+            if (args.Pictures)
+                for (int i = 0; i < args.Pictures->Count(); ++i)
+                    report->SetPicture(args.Pictures->Names(i), args.Pictures->ValueFromIndex(i));
+            if (report->Execute(msg))
+                result = true;
+            else
+                ErrMsg = msg;
+        }
+        report.reset();
+    } catch (...) {
+        ErrMsg = args.FailedMessage;
+        result = false;
+        try {
+            report.reset();
+        } catch (...) {
+        }
+    }
+    return result;
+}
+
+// ---- Column configuration ----------------------------------------------------------------
+
+// The common road of the column functions up to the DataView band. `failure` receives the
+// message of the step that stopped; nullptr band means stop.
+TXmlNode *OpenFieldBand(TXmlDocument &doc, const std::string &configFile, const char *typeMessage,
+                        std::string &ErrMsg)
+{
+    try {
+        doc.LoadFromFile(configFile);
+    } catch (...) {
+        ErrMsg = ConfigFormatMessage;
+        return nullptr;
+    }
+    TXmlNode *root = doc.DocumentElement();
+    ErrMsg = typeMessage;
+    if (!root)
+        return nullptr;
+    const std::string type = root->Attribute("Type");
+    if (!IsSameText(type, "RvCustom") && !IsSameText(type, "RvAccount"))
+        return nullptr;
+    ErrMsg = NoFieldBandMessage;
+    return FindNodeByAttr(root, "Band", "Type", "DataView");
+}
+
+// Writes the document back; a file that cannot be written stays as it was.
+bool SaveConfig(TXmlDocument &doc, const std::string &configFile, std::string &ErrMsg)
+{
+    try {
+        doc.SaveToFile(configFile);
+    } catch (...) {
+        ErrMsg = ConfigSaveFailedMessage;
+        return false;
+    }
+    ErrMsg.clear();
+    return true;
+}
+
+// The text of "Missing" without its last two characters (the trailing ", ").
+std::string MissingList(const std::string &missing)
+{
+    return missing.size() >= 2 ? missing.substr(0, missing.size() - 2) : std::string();
+}
+
+using TitleMatcher = bool (*)(TXmlNode *band, const std::string &name, const std::string &value);
+
+bool MatchByField(TXmlNode *band, const std::string &name, const std::string &value)
+{
+    bool matched = false;
+    for (TXmlNode *child : band->ChildNodes()) {
+        if (!child->IsElement())
+            continue;
+        if (IsSameText(child->Attribute("Field"), name)) {
+            child->SetAttribute("Title", value);
+            matched = true;
+        }
+    }
+    return matched;
+}
+
+bool MatchByIndex(TXmlNode *band, const std::string &name, const std::string &value)
+{
+    const int k = classlib::TryStrToInt(name).value_or(-1);
+    if (k < 1 || k > band->ChildCount())
+        return false;
+    TXmlNode *child = band->Child(k - 1);
+    if (child->IsElement())
+        child->SetAttribute("Title", value);
+    return true;
+}
+
+bool SetTitles(const std::string &ConfigFile, TStrings *Titles, std::string &ErrMsg,
+               TitleMatcher matcher, const char *missingHead, const char *missingLabel)
+{
+    ErrMsg = ConfigMissingMessage;
+    if (!classlib::FileExists(ConfigFile))
+        return false;
+    classlib::ClearReadOnly(ConfigFile);
+    ErrMsg = "需要更新的字段名称列表为空！";
+    if (!Titles || Titles->Count() == 0)
+        return false;
+    TXmlDocument doc;
+    TXmlNode *band = OpenFieldBand(doc, ConfigFile, NotCustomMessage, ErrMsg);
+    if (!band)
+        return false;
+    std::string missing;
+    try {
+        for (int i = 0; i < Titles->Count(); ++i) {
+            const std::string name = Titles->Names(i);
+            if (!matcher(band, name, Titles->ValueFromIndex(i)))
+                missing += name + ", ";
+        }
+    } catch (...) {
+        // A title the file cannot carry: nothing is saved.
+        ErrMsg = ConfigSaveFailedMessage;
+        return false;
+    }
+    if (!missing.empty()) {
+        ErrMsg = std::string(missingHead) + "\n\r" + missingLabel + MissingList(missing) + "！";
+        return false;
+    }
+    return SaveConfig(doc, ConfigFile, ErrMsg);
+}
+
+// Guards a column function: an unexpected error becomes `message`.
+template <class F>
+bool Guarded(std::string &ErrMsg, const char *message, F body)
+{
+    try {
+        return body();
+    } catch (...) {
+        try {
+            ErrMsg = message;
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+bool ProbeType(const std::string &ConfigFile, std::string &ErrMsg, const char *type)
+{
+    ErrMsg = ConfigMissingMessage;
+    if (!classlib::FileExists(ConfigFile))
+        return false;
+    TXmlDocument doc;
+    try {
+        doc.LoadFromFile(ConfigFile);
+    } catch (...) {
+        ErrMsg = ConfigFormatMessage;
+        return false;
+    }
+    TXmlNode *root = doc.DocumentElement();
+    if (!root)
+        return false;
+    return IsSameText(root->Attribute("Type"), type);
+}
+
+} // namespace
+
+// ---- Exports -----------------------------------------------------------------------------
+
+extern "C" bool PrintReport(const std::string &ReportFile, const std::string &ConfigFile,
+                            const std::string &SetupFile, bool Preview, bool ShowSetup,
+                            int32_t /*Reserved*/, classlib::TDataSet *DataSet, TStrings *Params,
+                            std::string &ErrMsg, TStrings *Pictures)
+{
+    try {
+        const RequestArgs args{ReportFile, ConfigFile, SetupFile, Preview, ShowSetup, DataSet,
+                               Params, Pictures, false, 0.0, 0.0, 0, nullptr,
+                               PrintReportFailedMessage};
+        return RunRequest(args, ErrMsg);
+    } catch (...) {
+        ErrMsg = PrintReportFailedMessage;
+        return false;
+    }
+}
+
+extern "C" bool PrintReportEx(const std::string &ReportFile, const std::string &ConfigFile,
+                              const std::string &SetupFile, bool Preview, bool ShowSetup,
+                              int32_t /*Reserved*/, classlib::TDataSet *DataSet, TStrings *Params,
+                              double OffSetX, double OffSetY, int32_t Orient, std::string &ErrMsg,
+                              TStrings *Pictures, TStrings *Options)
+{
+    try {
+        const RequestArgs args{ReportFile, ConfigFile, SetupFile, Preview, ShowSetup, DataSet,
+                               Params, Pictures, true, OffSetX, OffSetY, Orient, Options,
+                               PrintReportExFailedMessage};
+        return RunRequest(args, ErrMsg);
+    } catch (...) {
+        ErrMsg = PrintReportExFailedMessage;
+        return false;
+    }
+}
+
+extern "C" bool CheckPrinter(const std::string &SetupFile, std::string &ErrMsg)
+{
+    try {
+        if (!output::HasPrinters()) {
+            ErrMsg = NoPrinterMessage;
+            return false;
+        }
+        // The printers that the settings file names, in document order.
+        std::vector<std::string> driverNames;
+        if (!SetupFile.empty() && classlib::FileExists(SetupFile)) {
+            try {
+                TXmlDocument doc(SetupFile);
+                if (TXmlNode *root = doc.DocumentElement()) {
+                    for (TXmlNode *entry : root->ChildNodes()) {
+                        if (!entry->IsElement() || entry->NodeName() != "Report")
+                            continue;
+                        TXmlNode *printer = entry->FindChild("Printer");
+                        if (!printer)
+                            continue;
+                        std::string driverName;
+                        ReadChildText(printer, "DriverName", driverName, "");
+                        if (!driverName.empty())
+                            driverNames.push_back(driverName);
+                    }
+                }
+            } catch (const classlib::EXmlError &) {
+                driverNames.clear();   // unreadable: check the selected printer
+            }
+        }
+        printing::TRPPrinterDevice &device = printing::PrinterDevice();
+        if (driverNames.empty())
+            return output::CheckPrinterState(device.DeviceName(), ErrMsg);
+        // Success leaves the caller's message alone, also after a printer that was not ready;
+        // a failure reports the last printer tried.
+        std::string msg;
+        for (const std::string &driverName : driverNames) {
+            const bool selected =
+                driverName == device.DeviceName() || device.SelectPrinter(driverName, true);
+            // A printer that cannot be selected is checked by its own name, so that the
+            // check reports it missing rather than passing on another printer.
+            const std::string deviceName = device.DeviceName();
+            const std::string target = selected && !deviceName.empty() ? deviceName : driverName;
+            if (output::CheckPrinterState(target, msg))
+                return true;
+        }
+        ErrMsg = msg;
+        return false;
+    } catch (...) {
+        try {
+            ErrMsg = CheckPrinterFailedMessage;
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+extern "C" bool GetConfigFieldList(const std::string &ConfigFile, TStrings *&FieldList,
+                                   TStrings *&FieldMap, std::string &ErrMsg)
+{
+    return Guarded(ErrMsg, ConfigFormatMessage, [&] {
+        ErrMsg = ConfigMissingMessage;
+        if (!classlib::FileExists(ConfigFile))
+            return false;
+        if (FieldList)
+            FieldList->Clear();
+        else
+            FieldList = new classlib::TStringList;
+        if (FieldMap)
+            FieldMap->Clear();
+        else
+            FieldMap = new classlib::TStringList;
+        TXmlDocument doc;
+        TXmlNode *band = OpenFieldBand(doc, ConfigFile, NotCustomMessage, ErrMsg);
+        if (!band)
+            return false;
+        for (TXmlNode *child : band->ChildNodes()) {
+            const std::string title = child->Attribute("Title");
+            FieldList->Add((child->Attribute("Visible") == "1" ? "1" : "0") + title);
+            const std::string field = child->Attribute("Field");
+            if (!classlib::Trim(field).empty())
+                FieldMap->SetValues(field, title);
+        }
+        ErrMsg.clear();
+        return true;
+    });
+}
+
+extern "C" bool SetConfigFieldList(const std::string &ConfigFile, const std::string &States,
+                                   std::string &ErrMsg)
+{
+    return Guarded(ErrMsg, ConfigSaveFailedMessage, [&] {
+        ErrMsg = ConfigMissingMessage;
+        if (!classlib::FileExists(ConfigFile))
+            return false;
+        classlib::ClearReadOnly(ConfigFile);
+        ErrMsg = "需要更新的字段状态列表为空！";
+        if (States.empty())
+            return false;
+        TXmlDocument doc;
+        TXmlNode *band = OpenFieldBand(doc, ConfigFile, NotCustomMessage, ErrMsg);
+        if (!band)
+            return false;
+        const std::string states = classlib::Trim(States);
+        ErrMsg = "配置文件中报表的字段数目与更新状态列表不一致！";
+        if (band->ChildCount() != static_cast<int>(states.size()))
+            return false;
+        ErrMsg = "更新状态列表存在不合法元素！";
+        for (char c : states)
+            if (c != '0' && c != '1')
+                return false;
+        for (int i = 0; i < band->ChildCount(); ++i) {
+            TXmlNode *child = band->Child(i);
+            if (child->IsElement())
+                child->SetAttribute("Visible", std::string(1, states[i]));
+        }
+        return SaveConfig(doc, ConfigFile, ErrMsg);
+    });
+}
+
+extern "C" bool SetConfigFieldTitle(const std::string &ConfigFile, TStrings *Titles,
+                                    std::string &ErrMsg)
+{
+    return Guarded(ErrMsg, ConfigSaveFailedMessage, [&] {
+        return SetTitles(ConfigFile, Titles, ErrMsg, MatchByField, "有部分字段没有找到匹配的项目:",
+                         "  字段名:");
+    });
+}
+
+extern "C" bool SetConfigIndexTitle(const std::string &ConfigFile, TStrings *Titles,
+                                    std::string &ErrMsg)
+{
+    return Guarded(ErrMsg, ConfigSaveFailedMessage, [&] {
+        return SetTitles(ConfigFile, Titles, ErrMsg, MatchByIndex,
+                         "有部分字段没有找到匹配的项目：", "  字段序号：");
+    });
+}
+
+extern "C" bool ConfigAdjustPos(const std::string & /*ConfigFile*/, int32_t /*Reserved*/)
+{
+    return true;
+}
+
+// ---- Probes for the output layer ---------------------------------------------------------
+
+bool CheckConfigDataField(const std::string &ConfigFile, std::string &ErrMsg)
+{
+    if (ConfigFile.empty())
+        return true;
+    return Guarded(ErrMsg, ConfigFormatMessage, [&] {
+        ErrMsg = ConfigMissingMessage;
+        if (!classlib::FileExists(ConfigFile))
+            return false;
+        TXmlDocument doc;
+        TXmlNode *band = OpenFieldBand(doc, ConfigFile, NotCustomOrAccountMessage, ErrMsg);
+        if (!band)
+            return false;
+        ErrMsg.clear();
+        if (band->FindChild("DataField"))
+            return true;
+        ErrMsg = "配置文件中不存在列信息节点";
+        return false;
+    });
+}
+
+bool IsPositionConfig(const std::string &ConfigFile, std::string &ErrMsg)
+{
+    return Guarded(ErrMsg, ConfigFormatMessage,
+                   [&] { return ProbeType(ConfigFile, ErrMsg, "RvPosition"); });
+}
+
+bool IsModelConfig(const std::string &ConfigFile, std::string &ErrMsg)
+{
+    return Guarded(ErrMsg, ConfigFormatMessage,
+                   [&] { return ProbeType(ConfigFile, ErrMsg, "RvModel"); });
+}
+
+} // namespace quillmark::report

@@ -1,0 +1,234 @@
+// Direct print on the private print server: page ranges, one job per copy, the progress window,
+// the release of the page stream, and the clean-up when generation or printing fails.
+#include "output/RvFormPreview.h"
+
+#include "../printing/support/CupsTestUtil.h"
+#include "TestEnv.h"
+#include "classlib/Gbk.h"
+#include "fixtures/drivers/PagedReport.h"
+#include "output/RvFormStatus.h"
+#include "printing/PrinterDevice.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <regex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace quillmark;
+using output::RvStatusForm;
+namespace tc = quillmark::test::cups;
+
+namespace {
+
+constexpr const char *kQueue = "Drivers";           // a queue of these tests alone
+constexpr const char *kRejecting = "DriversReject"; // one that refuses every job
+
+// Job ids the server knows for a queue (pending and completed).
+std::set<int> ServerJobs(const std::string &queue)
+{
+    const auto r = test::RunCommand("lpstat -W all -o " + queue + " 2>/dev/null");
+    std::set<int> ids;
+    const std::regex line(queue + "-([0-9]+)");
+    for (std::sregex_iterator it(r.output.begin(), r.output.end(), line), end; it != end; ++it)
+        ids.insert(std::stoi((*it)[1]));
+    return ids;
+}
+
+std::vector<int> NewJobs(const std::set<int> &before, const std::string &queue)
+{
+    std::vector<int> ids;
+    for (int id : ServerJobs(queue))
+        if (!before.count(id))
+            ids.push_back(id);
+    return ids;
+}
+
+std::string PdfText(const std::string &path)
+{
+    return test::RunCommand("pdftotext -layout '" + path + "' - 2>/dev/null").output;
+}
+
+void AddQueue(const std::string &queue, bool rejecting)
+{
+    const std::string out = tc::OutDir(queue);
+    test::RunCommand("mkdir -p '" + out + "' && chmod 0777 '" + out + "'");
+    const auto r = test::RunCommand("lpadmin -p " + queue + " -E -v 'qmpdf:" + out + "' -P '" +
+                                    test::SourcePath("tests/fixtures/printers/office.ppd") +
+                                    "' 2>&1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    if (rejecting) {
+        const auto reject = test::RunCommand("cupsreject " + queue + " 2>&1");
+        ASSERT_EQ(reject.exitCode, 0) << reject.output;
+    }
+}
+
+struct ProgressSeen {
+    std::vector<std::string> labels;
+    int visiblePages = 0;
+};
+
+class DriverPrint : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_FALSE(tc::FixtureDir().empty()) << "needs the private print server";
+        AddQueue(kQueue, false);
+        AddQueue(kRejecting, true);
+        printing::PrinterDevice().Refresh();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(printing::PrinterDevice().SelectPrinter(kQueue, true));
+        report_ = std::make_unique<report::TRvReport>();
+        ASSERT_TRUE(report_->Project && report_->NDRWriter);
+        test::drivers::BuildPagedReport(*report_, 5);
+        Writer().Title = "直接打印测试";
+        report_->PrintConfig.Valid = true;
+        report_->PrintConfig.RangeType = 0;
+        report_->PrintConfig.Copies = 1;
+        Writer().OnPage = [this](int) {
+            if (RvStatusForm != nullptr) {
+                seen_.labels.push_back(classlib::fromQString(RvStatusForm->StatusLabel->text()));
+                if (RvStatusForm->isVisible() && Writer().StatusLabel == RvStatusForm->StatusLabel)
+                    ++seen_.visiblePages;
+            }
+        };
+    }
+
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(RvStatusForm, nullptr);
+        report_.reset();
+    }
+
+    // Runs the driver and checks what every completed direct print leaves behind.
+    void PrintAndCheck()
+    {
+        std::string msg = "stale";
+        before_ = ServerJobs(kQueue);
+        EXPECT_TRUE(output::PrintReportDirect(*report_, msg));
+        EXPECT_EQ(msg, "");
+        EXPECT_TRUE(report_->Generated);
+        EXPECT_EQ(RvStatusForm, nullptr);               // closed and freed
+        EXPECT_EQ(Writer().StatusLabel, nullptr);
+        EXPECT_EQ(Writer().Stream(), nullptr);          // released after printing
+        EXPECT_FALSE(report_->Project->Active());       // closed on the normal path
+        EXPECT_EQ(seen_.labels.size(), 5u);             // every page generated
+        EXPECT_EQ(seen_.visiblePages, 5);
+    }
+
+    // The PDF of each new job of the queue, in job order.
+    std::vector<std::string> JobFiles()
+    {
+        std::vector<std::string> files;
+        for (int id : NewJobs(before_, kQueue)) {
+            auto file = tc::WaitForJobFile(kQueue, id);
+            EXPECT_TRUE(file.has_value()) << "job " << id << " wrote no file";
+            if (file) {
+                files.push_back(*file);
+                EXPECT_EQ(tc::JobTitle(kQueue, id), classlib::toUtf8("直接打印测试"));
+            }
+        }
+        return files;
+    }
+
+    pack::TRvNDRWriter &Writer() { return *report_->NDRWriter; }
+
+    std::unique_ptr<report::TRvReport> report_;
+    ProgressSeen seen_;
+    std::set<int> before_;
+};
+
+struct RangeCase {
+    const char *name;
+    bool valid;
+    int rangeType, pageFrom, pageTo, copies;
+    int jobs;
+    std::vector<int> pages;   // pages each job prints
+};
+
+void PrintTo(const RangeCase &c, std::ostream *os) { *os << c.name; }
+
+class DriverPrintRange : public DriverPrint, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(DriverPrintRange, PrintsTheRangeOncePerCopy)
+{
+    const RangeCase &c = GetParam();
+    report_->PrintConfig.Valid = c.valid;
+    report_->PrintConfig.RangeType = c.rangeType;
+    report_->PrintConfig.PageFrom = c.pageFrom;
+    report_->PrintConfig.PageTo = c.pageTo;
+    report_->PrintConfig.Copies = c.copies;
+    PrintAndCheck();
+    EXPECT_EQ(seen_.labels.front(), "正在生成第 1 页");
+
+    const std::vector<std::string> files = JobFiles();
+    ASSERT_EQ(static_cast<int>(files.size()), c.jobs);
+    for (const std::string &file : files) {
+        EXPECT_EQ(tc::PdfPages(file), static_cast<int>(c.pages.size())) << file;
+        const std::string text = PdfText(file);
+        for (int page = 1; page <= 5; ++page) {
+            const bool wanted = std::find(c.pages.begin(), c.pages.end(), page) != c.pages.end();
+            EXPECT_EQ(text.find("PAGE-" + std::to_string(page)) != std::string::npos, wanted)
+                << file << " page " << page;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DriverPrintRange,
+    ::testing::Values(
+        RangeCase{"range_2_to_3", true, 1, 2, 3, 1, 1, {2, 3}},
+        RangeCase{"all_pages_three_copies", true, 0, 2, 3, 3, 3, {1, 2, 3, 4, 5}},
+        RangeCase{"range_with_two_copies", true, 2, 4, 5, 2, 2, {4, 5}},
+        RangeCase{"copies_zero_is_one", true, 0, 0, 0, 0, 1, {1, 2, 3, 4, 5}},
+        RangeCase{"negative_copies_is_one", true, 0, 0, 0, -4, 1, {1, 2, 3, 4, 5}},
+        RangeCase{"invalid_config_prints_all", false, 1, 2, 3, 1, 1, {1, 2, 3, 4, 5}},
+        RangeCase{"range_to_9999", true, 1, 4, 9999, 1, 1, {4, 5}},
+        RangeCase{"range_past_the_end_is_cut", true, 1, 3, 40, 1, 1, {3, 4, 5}},
+        RangeCase{"range_outside_the_report_prints_nothing", true, 1, 7, 9, 2, 0, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DriverPrint, AFailingGenerationSendsNothingAndCleansUp)
+{
+    Writer().OnPage = [](int page) {
+        if (page == 3)
+            throw std::runtime_error("generation fails on page 3");
+    };
+    const std::set<int> before = ServerJobs(kQueue);
+    std::string msg = "stale";
+    EXPECT_THROW(output::PrintReportDirect(*report_, msg), std::runtime_error);
+    EXPECT_EQ(msg, "");
+    EXPECT_EQ(RvStatusForm, nullptr);
+    EXPECT_EQ(Writer().StatusLabel, nullptr);
+    EXPECT_EQ(Writer().Stream(), nullptr);
+    EXPECT_TRUE(report_->Project->Active());   // left open after a failure
+    EXPECT_TRUE(NewJobs(before, kQueue).empty());
+}
+
+TEST_F(DriverPrint, APrinterThatRefusesTheJobRaisesAfterTheCleanUp)
+{
+    ASSERT_TRUE(printing::PrinterDevice().SelectPrinter(kRejecting, true));
+    report_->PrintConfig.Copies = 2;
+    const std::set<int> before = ServerJobs(kRejecting);
+    std::string msg = "stale";
+    EXPECT_ANY_THROW(output::PrintReportDirect(*report_, msg));
+    EXPECT_EQ(msg, "");
+    EXPECT_EQ(RvStatusForm, nullptr);
+    EXPECT_EQ(Writer().StatusLabel, nullptr);
+    EXPECT_EQ(Writer().Stream(), nullptr);
+    EXPECT_TRUE(report_->Project->Active());
+    EXPECT_TRUE(NewJobs(before, kRejecting).empty());   // nothing left in its queue
+    EXPECT_TRUE(tc::JobFiles(kRejecting).empty());
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// Printer checks against printers that are busy printing or refuse jobs, on a print server of
+// this test's own (so that the shared test server keeps its queues).
+#include "output/PrinterCheck.h"
+
+#include "../printing/support/CupsTestUtil.h"
+#include "printing/PrinterDevice.h"
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+using namespace quillmark;
+using namespace quillmark::test;
+
+namespace {
+
+class OwnServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = ScratchDir("check-busy");
+        script_ = SourcePath("tests/printing/cups-fixture.sh");
+        ASSERT_EQ(RunCommand("bash '" + script_ + "' start '" + dir_ + "' empty 2>&1").exitCode, 0);
+        saved_ = cupsServer();
+        cupsSetServer((dir_ + "/run/cups.sock").c_str());
+    }
+    void TearDown() override
+    {
+        cupsSetServer(saved_.c_str());
+        RunCommand("bash '" + script_ + "' stop '" + dir_ + "'");
+    }
+    int Run(const std::string &command)
+    {
+        return RunCommand("CUPS_SERVER='" + dir_ + "/run/cups.sock' " + command + " >/dev/null 2>&1").exitCode;
+    }
+    void AddQueue(const std::string &name, const std::string &query = "")
+    {
+        RunCommand("mkdir -p '" + dir_ + "/out/" + name + "' && chmod 777 '" + dir_ + "/out/" + name + "'");
+        ASSERT_EQ(Run("lpadmin -p " + name + " -E -v 'qmpdf:" + dir_ + "/out/" + name + query + "' -P '" +
+                      SourcePath("tests/fixtures/printers/office.ppd") + "'"), 0);
+    }
+    int State(const std::string &name)
+    {
+        printing::TRPPrinterDevice::TPrinterStatus status;
+        return printing::PrinterDevice().QueryStatus(name, status) ? status.State : -1;
+    }
+    bool WaitForState(const std::string &name, int state)
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (State(name) == state)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    std::string dir_, script_, saved_;
+};
+
+} // namespace
+
+TEST_F(OwnServer, BusyPrinterIsNotAvailableUntilItIsIdleAgain)
+{
+    AddQueue("Busy", "?delay=2");
+    const std::string pdf = dir_ + "/in.pdf";
+    cups::MakePdf(pdf, 595, 842);
+    ASSERT_EQ(Run("lp -d Busy '" + pdf + "'"), 0);
+    ASSERT_TRUE(WaitForState("Busy", 4));
+    std::string msg, msgEx;
+    EXPECT_FALSE(output::CheckPrinterState("Busy", msg));
+    EXPECT_EQ(msg, "当前打印机：【Busy】当前状态信息：不可用！");
+    EXPECT_FALSE(output::CheckPrinterStateEx("Busy", msgEx));
+    EXPECT_EQ(msgEx, "当前打印机:[Busy]当前状态信息:不可用！");
+    ASSERT_TRUE(WaitForState("Busy", 3));
+    std::string after = "keep";
+    EXPECT_TRUE(output::CheckPrinterState("Busy", after));
+    EXPECT_EQ(after, "keep");
+}
+
+TEST_F(OwnServer, IdlePrinterPassesAndLeavesTheMessage)
+{
+    AddQueue("Idle");
+    std::string msg = "keep", msgEx = "keep";
+    EXPECT_TRUE(output::CheckPrinterState("Idle", msg));
+    EXPECT_TRUE(output::CheckPrinterStateEx("Idle", msgEx));
+    EXPECT_EQ(msg, "keep");
+    EXPECT_EQ(msgEx, "keep");
+    EXPECT_TRUE(output::PrinterInstalled());
+}
+
+TEST_F(OwnServer, PrinterThatRejectsJobsIsNotAvailable)
+{
+    AddQueue("Closed");
+    ASSERT_EQ(Run("cupsreject Closed"), 0);
+    std::string msg;
+    EXPECT_FALSE(output::CheckPrinterState("Closed", msg));
+    EXPECT_EQ(msg, "当前打印机：【Closed】当前状态信息：不可用！");
+    ASSERT_EQ(Run("cupsaccept Closed"), 0);
+    EXPECT_TRUE(output::CheckPrinterState("Closed", msg));
+}
