@@ -40,6 +40,22 @@ namespace quillmark::report {
 
 extern "C" {
 
+// Shows a report in the embedded preview window, docked into PreviewParent (which owns it:
+// destroying the control destroys the window and its report), and returns while the window
+// stays open. The window of an earlier call is freed first. PrintEvent: in, any value (kept when
+// the run does not get as far as the window); out, the window's print method, which prints
+// what the window shows (page-setup dialog first when ShowSetup is set) and may be called only
+// while the window exists. Offsets, orientation, sort order and "datacount" as in PrintReportEx.
+// `Reserved` is never read.
+QUILLMARK_EXPORT bool ShowNoFormReport(QWidget *PreviewParent, const std::string &ReportFile,
+                                       const std::string &ConfigFile,
+                                       const std::string &SetupFile, classlib::TDataSet *DataSet,
+                                       classlib::TStrings *Params, TPrintEvent &PrintEvent,
+                                       std::string &ErrMsg, classlib::TStrings *Pictures,
+                                       classlib::TStrings *Options, double OffSetX,
+                                       double OffSetY, int32_t Orient, bool ShowSetup,
+                                       int32_t Reserved);
+
 // Prints a report directly (Preview false) or shows it in the modal preview (Preview true).
 // Orientation and offsets come from the print-settings file. `Reserved` is never read.
 QUILLMARK_EXPORT bool PrintReport(const std::string &ReportFile, const std::string &ConfigFile,
@@ -82,6 +98,7 @@ QUILLMARK_EXPORT bool ConfigAdjustPos(const std::string &ConfigFile, int32_t Res
 } // extern "C"
 
 // Pointer types for dlsym().
+using ShowNoFormReportFunc = decltype(&ShowNoFormReport);
 using PrintReportFunc = decltype(&PrintReport);
 using PrintReportExFunc = decltype(&PrintReportEx);
 using CheckPrinterFunc = decltype(&CheckPrinter);

@@ -13,6 +13,7 @@
 
 #include "classlib/Strings.h"
 #include "output/RvFormSetup.h"
+#include "printing/PrinterDevice.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,10 +25,6 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QTabWidget;
-
-namespace quillmark::printing {
-class TRPPrinterDevice;
-}
 
 namespace quillmark::output {
 
@@ -236,12 +233,11 @@ private:
     void FillFromDevice();
 
     printing::TRPPrinterDevice &device_;
+    // The device as it was when the dialog opened, for Cancel.
     int savedIndex_ = -1;
     bool savedHasDevMode_ = false;
+    printing::TDevMode savedDevMode_;
     bool savedChanged_ = false;
-    struct Saved;
-    std::unique_ptr<Saved> saved_;
-    bool filling_ = false;
 };
 
 // Installs TRsPrintSetupDialog as the global printer device's print-setup dialog.

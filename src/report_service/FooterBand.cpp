@@ -17,10 +17,8 @@ bool FooterLxOn(TXmlNode *footerBand)
            footerBand->Attribute("Lx") == "1";
 }
 
-} // namespace
-
 // The Footer band's Row and RowTable children, into `band` from the running top.
-static void BuildFooterRows(TRvReport &report, TXmlNode *footerBand, pack::TRavePage *page,
+void BuildFooterRows(TRvReport &report, TXmlNode *footerBand, pack::TRavePage *page,
                             pack::TRaveBand *band, double &runningTop)
 {
     for (TXmlNode *child : footerBand->ChildNodes()) {
@@ -31,6 +29,8 @@ static void BuildFooterRows(TRvReport &report, TXmlNode *footerBand, pack::TRave
             report.BuildRowTable(child, page, band, runningTop);
     }
 }
+
+} // namespace
 
 void TRvReport::BuildFooterBand(TXmlNode *FooterBand, pack::TRavePage *Page,
                                 pack::TRaveRegion *Region)

@@ -9,6 +9,8 @@
 #include "output/PrintConfigApply.h"
 #include "output/PrinterCheck.h"
 #include "output/RvFormPreview.h"
+#include "output/RvFormPreviewEx.h"
+#include "output/RvFormPreviewModal.h"
 #include "output/RvFormSetupDialog.h"
 #include "pack/NdrWriter.h"
 #include "pack/RaveErrors.h"
@@ -242,16 +244,14 @@ bool TRvReport::Execute(std::string &ErrorMsg)
     return true;
 }
 
-// The preview windows come with their own drivers; until then a preview run fails as a failed
-// driver does.
 void TRvReport::RunModalPreview()
 {
-    throw std::runtime_error("the modal preview is not available");
+    output::ShowReportPreview(*this);
 }
 
 void TRvReport::RunEmbeddedPreview()
 {
-    throw std::runtime_error("the embedded preview is not available");
+    output::ShowReportPreviewEmbedded(*this);
 }
 
 void TRvReport::SetPicture(const std::string &Name, const std::string &FileName)

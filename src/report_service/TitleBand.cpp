@@ -145,16 +145,14 @@ void TRvReport::BuildTitleTextRow(TXmlNode *RowNode, int RowIndex, const std::st
 namespace {
 
 // The frame that the three grid rows share: the top line after a text row (or as the first
-// row), and one bottom line across the table when the row's cells follow each other.
+// row), and one bottom line across the table when the row's cells follow each other; Closed
+// says that no cell needs a bottom line of its own.
 struct TGridRowFrame {
     TRowBox Box;
     bool Closed = false;
 };
 
-} // namespace
-
-// Grid rows: top line and whole-row bottom line; `closed` says no per-cell bottom line is due.
-static TGridRowFrame OpenGridRow(TRvReport &report, int rowIndex, const std::string &prevType,
+TGridRowFrame OpenGridRow(TRvReport &report, int rowIndex, const std::string &prevType,
                                  pack::TRavePage *page, pack::TRaveBand *band)
 {
     TGridRowFrame frame;
@@ -171,7 +169,7 @@ static TGridRowFrame OpenGridRow(TRvReport &report, int rowIndex, const std::str
 }
 
 // A grid cell's right edge, then its bottom line when the row is not closed.
-static void CloseGridCell(TRvReport &report, const TGridRowFrame &frame,
+void CloseGridCell(TRvReport &report, const TGridRowFrame &frame,
                           const TTitleCellRect &rect, pack::TRavePage *page,
                           pack::TRaveBand *band)
 {
@@ -181,7 +179,7 @@ static void CloseGridCell(TRvReport &report, const TGridRowFrame &frame,
 }
 
 // A heading memo in Arial 10, centred in its rectangle.
-static void NewHeadingMemo(TRvReport &report, pack::TRavePage *page, pack::TRaveBand *band,
+void NewHeadingMemo(TRvReport &report, pack::TRavePage *page, pack::TRaveBand *band,
                            const TTitleCellRect &rect, const std::string &text)
 {
     auto *memo = layout::NewNamed<TRaveMemo>(report, page, band, "RvMemo");
@@ -194,6 +192,8 @@ static void NewHeadingMemo(TRvReport &report, pack::TRavePage *page, pack::TRave
     memo->SetText(text);
     layout::Announce(memo);
 }
+
+} // namespace
 
 void TRvReport::BuildTitleParentRow(TXmlNode *RowNode, int RowIndex, const std::string &PrevType,
                                     pack::TRavePage *Page, pack::TRaveBand *TitleBand)

@@ -1,19 +1,26 @@
-// Direct print on the private print server: page ranges, one job per copy, the progress window,
-// the release of the page stream, and the clean-up when generation or printing fails.
+// Direct print on a private print server of these tests' own: page ranges, one job per copy,
+// the progress window, the release of the page stream, and the clean-up when generation or
+// printing fails.
 #include "output/RvFormPreview.h"
 
 #include "../printing/support/CupsTestUtil.h"
 #include "TestEnv.h"
 #include "classlib/Gbk.h"
 #include "fixtures/drivers/PagedReport.h"
+#include "fixtures/drivers/PdfContent.h"
 #include "output/RvFormStatus.h"
 #include "printing/PrinterDevice.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <thread>
 #include <memory>
 #include <regex>
 #include <set>
@@ -27,13 +34,20 @@ namespace tc = quillmark::test::cups;
 
 namespace {
 
-constexpr const char *kQueue = "Drivers";           // a queue of these tests alone
-constexpr const char *kRejecting = "DriversReject"; // one that refuses every job
+constexpr const char *kQueue = "Drivers";           // prints into its own folder
+constexpr const char *kRejecting = "DriversReject"; // refuses every job
+
+// The print server of these tests alone, so that the shared one keeps its queues.
+std::unique_ptr<tc::OwnServer> gServer;
+std::string gSavedServer;
+
+std::string OutDir(const std::string &queue) { return gServer->Dir() + "/out/" + queue; }
 
 // Job ids the server knows for a queue (pending and completed).
 std::set<int> ServerJobs(const std::string &queue)
 {
-    const auto r = test::RunCommand("lpstat -W all -o " + queue + " 2>/dev/null");
+    const auto r = test::RunCommand("CUPS_SERVER='" + gServer->Socket() + "' lpstat -W all -o " +
+                                    queue + " 2>/dev/null");
     std::set<int> ids;
     const std::regex line(queue + "-([0-9]+)");
     for (std::sregex_iterator it(r.output.begin(), r.output.end(), line), end; it != end; ++it)
@@ -50,23 +64,29 @@ std::vector<int> NewJobs(const std::set<int> &before, const std::string &queue)
     return ids;
 }
 
+// The job's PDF once the queue has written it; nothing after the timeout.
+std::optional<std::string> WaitForJobFile(const std::string &queue, int id)
+{
+    const std::string path = OutDir(queue) + "/" + std::to_string(id) + ".pdf";
+    for (int i = 0; i < 1000; ++i) {
+        if (std::filesystem::exists(path))
+            return path;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+std::string JobTitle(const std::string &queue, int id)
+{
+    std::string t = test::ReadFile(OutDir(queue) + "/" + std::to_string(id) + ".title");
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
+        t.pop_back();
+    return t;
+}
+
 std::string PdfText(const std::string &path)
 {
     return test::RunCommand("pdftotext -layout '" + path + "' - 2>/dev/null").output;
-}
-
-void AddQueue(const std::string &queue, bool rejecting)
-{
-    const std::string out = tc::OutDir(queue);
-    test::RunCommand("mkdir -p '" + out + "' && chmod 0777 '" + out + "'");
-    const auto r = test::RunCommand("lpadmin -p " + queue + " -E -v 'qmpdf:" + out + "' -P '" +
-                                    test::SourcePath("tests/fixtures/printers/office.ppd") +
-                                    "' 2>&1");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    if (rejecting) {
-        const auto reject = test::RunCommand("cupsreject " + queue + " 2>&1");
-        ASSERT_EQ(reject.exitCode, 0) << reject.output;
-    }
 }
 
 struct ProgressSeen {
@@ -78,10 +98,21 @@ class DriverPrint : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_FALSE(tc::FixtureDir().empty()) << "needs the private print server";
-        AddQueue(kQueue, false);
-        AddQueue(kRejecting, true);
+        gServer = std::make_unique<tc::OwnServer>("driver-print-server");
+        ASSERT_TRUE(gServer->Started());
+        ASSERT_TRUE(gServer->AddQueue(kQueue));
+        ASSERT_TRUE(gServer->AddQueue(kRejecting));
+        ASSERT_EQ(gServer->Run(std::string("cupsreject ") + kRejecting), 0);
+        gSavedServer = cupsServer();
+        cupsSetServer(gServer->Socket().c_str());
         printing::PrinterDevice().Refresh();
+    }
+
+    static void TearDownTestSuite()
+    {
+        cupsSetServer(gSavedServer.c_str());
+        printing::PrinterDevice().Refresh();
+        gServer.reset();
     }
 
     void SetUp() override
@@ -111,7 +142,8 @@ protected:
     }
 
     // Runs the driver and checks what every completed direct print leaves behind.
-    void PrintAndCheck()
+    void PrintAndCheck() { PrintAndCheckPages(5); }
+    void PrintAndCheckPages(int pages)
     {
         std::string msg = "stale";
         before_ = ServerJobs(kQueue);
@@ -122,8 +154,8 @@ protected:
         EXPECT_EQ(Writer().StatusLabel, nullptr);
         EXPECT_EQ(Writer().Stream(), nullptr);          // released after printing
         EXPECT_FALSE(report_->Project->Active());       // closed on the normal path
-        EXPECT_EQ(seen_.labels.size(), 5u);             // every page generated
-        EXPECT_EQ(seen_.visiblePages, 5);
+        EXPECT_EQ(static_cast<int>(seen_.labels.size()), pages);   // every page generated
+        EXPECT_EQ(seen_.visiblePages, pages);
     }
 
     // The PDF of each new job of the queue, in job order.
@@ -131,11 +163,11 @@ protected:
     {
         std::vector<std::string> files;
         for (int id : NewJobs(before_, kQueue)) {
-            auto file = tc::WaitForJobFile(kQueue, id);
+            auto file = WaitForJobFile(kQueue, id);
             EXPECT_TRUE(file.has_value()) << "job " << id << " wrote no file";
             if (file) {
                 files.push_back(*file);
-                EXPECT_EQ(tc::JobTitle(kQueue, id), classlib::toUtf8("直接打印测试"));
+                EXPECT_EQ(JobTitle(kQueue, id), classlib::toUtf8("直接打印测试"));
             }
         }
         return files;
@@ -198,6 +230,21 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"range_outside_the_report_prints_nothing", true, 1, 7, 9, 2, 0, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The job is drawn by the library's printer renderer: a 9.4-point text carries the height of
+// exactly 9 points at the printer's 600 dpi (75 units), where the screen rule would give 78.
+TEST_F(DriverPrint, JobsAreDrawnWithThePrinterTextRules)
+{
+    test::drivers::BuildPagedReport(*report_, 2, 9.4);
+    PrintAndCheckPages(2);
+    const std::vector<std::string> files = JobFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const QByteArray pdf = QByteArray::fromStdString(test::ReadFile(files[0]));
+    const std::vector<double> sizes = test::drivers::FontSizes(test::drivers::PdfContent(pdf));
+    ASSERT_FALSE(sizes.empty());
+    for (double size : sizes)
+        EXPECT_EQ(size, 75.0);
+}
+
 TEST_F(DriverPrint, AFailingGenerationSendsNothingAndCleansUp)
 {
     Writer().OnPage = [](int page) {
@@ -228,7 +275,7 @@ TEST_F(DriverPrint, APrinterThatRefusesTheJobRaisesAfterTheCleanUp)
     EXPECT_EQ(Writer().Stream(), nullptr);
     EXPECT_TRUE(report_->Project->Active());
     EXPECT_TRUE(NewJobs(before, kRejecting).empty());   // nothing left in its queue
-    EXPECT_TRUE(tc::JobFiles(kRejecting).empty());
+    EXPECT_TRUE(std::filesystem::is_empty(OutDir(kRejecting)));
 }
 
 } // namespace

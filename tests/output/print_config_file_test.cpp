@@ -568,3 +568,18 @@ TEST(SetConfigParameter, InsertsAndUpdates)
     EXPECT_EQ(empty.DocumentElement()->FindChild("PARAMETERS")->FindChild("PARAMETER")->FindChild("VALUE")->Text(), "1");
     EXPECT_FALSE(SetConfigParameter(nullptr, "A", "1"));
 }
+
+TEST(WritePrintConfig, ValueXmlCannotHoldLeavesThatElementOnly)
+{
+    const std::string dir = ScratchDir("pc-badvalue");
+    const std::string setup = WriteSetup(dir, Printer("<DriverName>old</DriverName><Paper>Letter</Paper>"));
+    TPrintConfig c = DialogRecord();
+    c.DriverName = std::string("bad\x01name");
+    std::string msg = "keep";
+    ASSERT_TRUE(WritePrintConfig(setup, "sales.xml", c, {}, msg));
+    EXPECT_EQ(msg, "keep");
+    TPrintConfig back = Loaded(setup, "sales.xml");
+    EXPECT_EQ(back.DriverName, "old");
+    EXPECT_EQ(back.Paper, "A4");
+    EXPECT_EQ(back.Scale, 90);
+}

@@ -4,6 +4,7 @@
 
 #include "TestEnv.h"
 #include "classlib/Gbk.h"
+#include "fixtures/drivers/PdfContent.h"
 #include "pack/NdrStream.h"
 #include "pack/Render.h"
 #include <QScrollArea>   // RenderPreview.h keeps a QPointer to one
@@ -20,6 +21,8 @@
 #include <vector>
 
 using namespace quillmark;
+using quillmark::test::drivers::FontSizes;
+using quillmark::test::drivers::PdfContent;
 
 namespace {
 
@@ -36,49 +39,6 @@ void OneRun(pack::TRvPageStream &stream, double points, const std::string &text 
     font.Size = points;
     const int index = stream.FontIndex(font);
     stream.AddText(1.0f, 1.0f, width, 0.0f, text, index, justify, false);
-}
-
-// The decompressed content streams of a PDF written by Qt.
-std::string PdfContent(const QByteArray &pdf)
-{
-    std::string out;
-    int pos = 0;
-    while ((pos = pdf.indexOf("stream", pos)) >= 0) {
-        int begin = pos + 6;
-        if (begin < pdf.size() && pdf[begin] == '\r')
-            ++begin;
-        if (begin < pdf.size() && pdf[begin] == '\n')
-            ++begin;
-        const int end = pdf.indexOf("endstream", begin);
-        if (end < 0)
-            break;
-        const QByteArray raw = pdf.mid(begin, end - begin);
-        if (raw.isEmpty() || static_cast<unsigned char>(raw[0]) != 0x78) {   // not zlib data
-            pos = end + 9;
-            continue;
-        }
-        QByteArray sized(4, '\0');
-        const quint32 guess = 1u << 20;
-        sized[0] = char(guess >> 24);
-        sized[1] = char(guess >> 16);
-        sized[2] = char(guess >> 8);
-        sized[3] = char(guess);
-        out += qUncompress(sized + raw).toStdString();
-        out += '\n';
-        pos = end + 9;
-    }
-    return out;
-}
-
-// Font sizes (in the page's device units) of every "Tf" in the content.
-std::vector<double> FontSizes(const std::string &content)
-{
-    std::vector<double> sizes;
-    static const QRegularExpression tf(QStringLiteral("/F\\d+ ([0-9.]+) Tf"));
-    auto it = tf.globalMatch(QString::fromStdString(content));
-    while (it.hasNext())
-        sizes.push_back(it.next().captured(1).toDouble());
-    return sizes;
 }
 
 // The device-to-point scale of the page ("0.12 0 0 -0.12 0 792 cm" at 600 dpi).

@@ -54,6 +54,9 @@ TEST(FormatNumbers, Table)
         {"'$'#,##0.00", 1234.5, "$1,234.50"},
         {"\"合计：\"0.00\"元\"", 3.5, "合计：3.50元"},
         {"0.0 kg", 2.25, "2.3 kg"},
+        {"#,##0.00元", 1234.5, "1,234.50元"},
+        {"0\xB0\x45+0", 5, "0\xB0\x45+5"},   // a GBK character whose trail byte is "E"
+        {"0.00E+00\xB0\x45", 12345, "1.23E+04\xB0\x45"},
         {"'0#.,;'0", 5, "0#.,;5"},
         // scientific
         {"0.00E+00", 12345, "1.23E+04"},
@@ -150,4 +153,5 @@ TEST(FormatCalcText, UsesItsDisplayTypeAndFormat)
     calc.SetDisplayType(dtDateTimeFormat);
     calc.SetDisplayFormat("yyyy-mm-dd");
     EXPECT_EQ(calc.FormatValue(EncodeDate(2020, 2, 29)), "2020-02-29");
+    EXPECT_EQ(calc.FormatValue(-1e9), "-1000000000");   // no date: shown as a number
 }

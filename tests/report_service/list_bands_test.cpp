@@ -492,3 +492,65 @@ TEST(ListFooter, FooterWithoutRows)
         EXPECT_TRUE(b.Get<pack::TRaveBand>("BandHeader3")->Visible());
     }
 }
+
+// ---- Data view fields -------------------------------------------------------------------------
+
+TEST(ListDataViewFields, OneTypedFieldPerPrintedColumn)
+{
+    ListBuild b;
+    ASSERT_TRUE(b.Build(Config(
+        "<Band Type=\"DataView\">"
+        "<DataField Field=\"S\" Visible=\"1\" Type=\"RVSTRING\" Format=\"ignored\"/>"
+        "<DataField Field=\"D\" Visible=\"1\" Type=\"rvdate\" Format=\"yyyy-mm-dd\"/>"
+        "<DataField Field=\"H\" Visible=\"0\" Type=\"RvInt\"/>"
+        "<DataField Field=\"C\" Visible=\"1\" Type=\"RvCurrency\"/>"
+        "<DataField Field=\"C\" Visible=\"1\" Type=\"RvCurrency\" Format=\"0.00\"/>"
+        "<DataField Field=\"X\" Visible=\"1\" Type=\" RvInt\"/>"
+        "<DataField Field=\"Y\" Visible=\"1\"/>"
+        "<Other Field=\"Z\" Visible=\"1\" Type=\"RvInt\"/>"
+        "</Band>"))) << b.Msg;
+    const auto fields = b.Report->DataView->Fields();
+    struct Want { const char *name, *cls, *fieldName, *format; };
+    const Want want[] = {
+        {"Xfukkm55912S", "TRaveStringField", "S", nullptr},
+        {"Xfukkm55913D", "TRaveDateTimeField", "D", "yyyy-mm-dd"},
+        {"Xfukkm55914C", "TRaveBCDField", "C", ""},
+        {"Xfukkm55915C", "TRaveBCDField", "C", "0.00"},
+    };
+    ASSERT_EQ(fields.size(), std::size(want));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        SCOPED_TRACE(want[i].name);
+        EXPECT_EQ(fields[i]->Name(), want[i].name);
+        EXPECT_STREQ(fields[i]->ClassName(), want[i].cls);
+        EXPECT_EQ(fields[i]->FieldName(), want[i].fieldName);
+        EXPECT_EQ(fields[i]->FullName(), want[i].fieldName);
+        auto *formatted = dynamic_cast<pack::TRaveFormattedField *>(fields[i]);
+        EXPECT_EQ(formatted != nullptr, want[i].format != nullptr);
+        if (formatted) {
+            EXPECT_EQ(formatted->DisplayFormat(), want[i].format);
+        }
+    }
+    // Six printed columns get six cells, whether or not they have a field object.
+    int cells = 0;
+    for (auto *c : b.Report->DataBand->Children())
+        cells += pack::Is<pack::TRaveFontControl>(c);
+    EXPECT_EQ(cells, 6);
+}
+
+TEST(ListTitle, BoundGroupHeadingIsOneCentredLine)
+{
+    ListBuild b;
+    ASSERT_TRUE(b.Build(Config(
+        "<Band Type=\"DataTitle\"><Row Type=\"RvTitleParent\" Height=\"8\">"
+        "<TitleFiled BeginIndex=\"1\" Count=\"1\" Type=\" rvparam \">  Param.Group  </TitleFiled>"
+        "</Row></Band>" + std::string(OneColumn)))) << b.Msg;
+    auto *heading = b.Get<pack::TRaveDataText>("RvMemo6");
+    ASSERT_NE(heading, nullptr);
+    const double lh = Lh("Arial", 10);
+    EXPECT_EQ(heading->DataField(), "Param.Group");
+    EXPECT_NEAR(heading->Top(), (In(8) - lh) / 2 + 0.04, 1e-9);
+    EXPECT_NEAR(heading->Height(), (In(8) + lh) / 2, 1e-9);
+    EXPECT_NEAR(heading->Left(), 0.01, 1e-9);
+    EXPECT_NEAR(heading->Width(), 7.9 - 0.02, 1e-9);
+    EXPECT_EQ(heading->FontJustify(), pack::pjCenter);
+}

@@ -293,3 +293,62 @@ TEST(ListFrame, ARebuildRestartsTheNames)
     EXPECT_EQ(b.Names(), first);
     EXPECT_EQ(r.DataView->Fields()[0]->Name(), "Xfukkm55912A");
 }
+
+TEST(ListFrame, ParameterExpressionsBecomeDataFields)
+{
+    struct Case {
+        const char *expr;
+        const char *dataField;
+        std::vector<std::string> params;   // values of MyParamPm89881, 2, ...
+    };
+    const Case cases[] = {
+        {"'第 '+Report.CurrentPage+'/'+Report.TotalPages+'页'",
+         "Param.MyParamPm89881 + Report.CurrentPage + Param.MyParamPm89882 + Report.TotalPages + "
+         "Param.MyParamPm89883",
+         {"第", "/", "页"}},
+        {"CUSTOMER", "CUSTOMER", {}},
+        {"  ", "", {}},
+        {"'甲' + '乙'", "Param.MyParamPm89881 + Param.MyParamPm89882", {"甲", "乙"}},
+        {"''+Name", "Name", {}},
+        {"'it''s'+X", "Param.MyParamPm89881 + X", {"it''s"}},
+        {"'open + X", "Param.MyParamPm89881", {"open + X"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expr);
+        ListBuild b;
+        b.Load(Config(""));
+        std::string dataField = "old";
+        b.Report->ParamExprToDataField(c.expr, dataField);
+        EXPECT_EQ(dataField, c.dataField);
+        EXPECT_EQ(b.Report->ParamCounter, static_cast<int>(c.params.size()));
+        for (size_t i = 0; i < c.params.size(); ++i)
+            EXPECT_EQ(b.Report->Project->GetParam("MyParamPm8988" + std::to_string(i + 1)), c.params[i]);
+        EXPECT_FALSE(b.Report->Project->HasParam("MyParamPm8988" + std::to_string(c.params.size() + 1)));
+    }
+}
+
+TEST(ListFrame, NotationMembers)
+{
+    ListBuild b;
+    b.Load(Config(""));
+    TRvReport &r = *b.Report;
+    EXPECT_EQ(r.NextNameSuffix(), "1");
+    EXPECT_EQ(r.NextNameSuffix(), "2");
+    EXPECT_EQ(r.AlignToJustify(" right "), pack::pjRight);
+    EXPECT_EQ(r.AlignToJustify("Center"), pack::pjCenter);
+    EXPECT_EQ(r.AlignToJustify(""), pack::pjLeft);
+    EXPECT_DOUBLE_EQ(r.ParseLengthBase("25%"), 0.25);
+    // Only face, size and style change; the colour and character set stay.
+    pack::TRaveFont font("SimHei", 14, pack::fsItalic);
+    font.SetColor(0x0000FF);
+    font.SetCharset(134);
+    const double lh = r.ParseFontSpec(font, "Font:宋体;Style:Bold");
+    EXPECT_EQ(font.Name(), "宋体");
+    EXPECT_DOUBLE_EQ(font.Size(), 10);
+    EXPECT_EQ(font.Style(), pack::fsBold);
+    EXPECT_EQ(font.Color(), 0x0000FFu);
+    EXPECT_EQ(font.Charset(), 134);
+    EXPECT_DOUBLE_EQ(lh, FontHeightInch("宋体", 10));
+    EXPECT_DOUBLE_EQ(r.ParseFontSpec(font, ""), FontHeightInch("Arial", 10));
+    EXPECT_DOUBLE_EQ(FontHeightInch("Arial", 10), 13 / 78.0);
+}

@@ -65,9 +65,20 @@ classlib::TStringList Params()
             "PrintDate=2026-12-27"};
 }
 
-// Prints `config` on the default queue (Office) and returns the job's PDF.
-std::string PrintOnOffice(const Example &e, const std::string &config, classlib::TDataSet &data,
-                          classlib::TStrings &params)
+// The title of an Office job; empty while its backend has not written it.
+std::string TitleOf(int id)
+{
+    try {
+        return cups::JobTitle("Office", id);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+// Prints `config` on the default queue (Office) and returns the PDF of the job named `title`
+// (other tests may print on the same queue meanwhile).
+std::string PrintOnOffice(const Example &e, const std::string &config, const std::string &title,
+                          classlib::TDataSet &data, classlib::TStrings &params)
 {
     const std::set<int> before = cups::JobFiles("Office");
     std::string msg = "untouched";
@@ -77,7 +88,7 @@ std::string PrintOnOffice(const Example &e, const std::string &config, classlib:
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         for (int id : cups::JobFiles("Office"))
-            if (!before.count(id))
+            if (!before.count(id) && TitleOf(id) == classlib::toUtf8(title))
                 if (auto path = cups::WaitForJobFile("Office", id))
                     return *path;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -130,7 +141,7 @@ TEST(ListPrint, SalesListOf200RecordsPrintsEveryRowTotalsAndPageNumbers)
     const Example e = CopyExample("list_print_sales");
     classlib::TSqliteDataSet data(e.db, "SELECT * FROM sales");
     classlib::TStringList params = Params();
-    const std::string pdf = PrintOnOffice(e, e.config, data, params);
+    const std::string pdf = PrintOnOffice(e, e.config, "销售明细表", data, params);
     ASSERT_FALSE(pdf.empty()) << "no job arrived";
 
     const int pages = PdfPages(pdf);
@@ -179,7 +190,7 @@ TEST(ListPrint, ListWiderThanThePaperPrintsScaledToFit)
     const Example e = CopyExample("list_print_wide");
     classlib::TSqliteDataSet data(e.db, "SELECT * FROM sales");
     classlib::TStringList params = Params();
-    const std::string pdf = PrintOnOffice(e, e.wide, data, params);
+    const std::string pdf = PrintOnOffice(e, e.wide, "销售明细表（宽表）", data, params);
     ASSERT_FALSE(pdf.empty()) << "no job arrived";
     const std::string info = RunCommand("pdfinfo '" + pdf + "'").output;
     EXPECT_NE(info.find("595"), std::string::npos) << info;   // A4 portrait, 595 x 842 pt
@@ -201,18 +212,26 @@ TEST(ListPrint, FramePaperAndMarginsComeFromThePrinter)
     printing::TRPPrinterDevice &device = printing::PrinterDevice();
     ASSERT_TRUE(device.SelectPrinter("Office", true));
     struct Case { const char *paper; bool landscape; double width, height; double fitScale; };
+    // "none": a paper id that no form of the printer has; the frame keeps 8.5 x 11.
     // A 10 in table between margins of 0.25 + 0.3 in.
     const Case cases[] = {
         {"Letter", false, 8.5, 11.0, 77},                            // Round(850 / 11.1)
         {"A4", false, 210 / 25.4, 297 / 25.4, 74},                   // Round(826.8 / 11.1)
         {"Letter", true, 11.0, 8.5, 99},                             // 11.1 does not fit in 11
         {"A3", true, 420 / 25.4, 297 / 25.4, 100},
+        {"none", false, 8.5, 11.0, 77},
+        {"none", true, 11.0, 8.5, 99},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.paper) + (c.landscape ? " landscape" : ""));
-        ASSERT_TRUE(device.SelectPaper(c.paper, true));
+        const bool known = std::string(c.paper) != "none";
+        if (known) {
+            ASSERT_TRUE(device.SelectPaper(c.paper, true));
+        }
         printing::TDevMode *mode = device.LockDevMode();
         ASSERT_NE(mode, nullptr);
+        if (!known)
+            mode->dmPaperSize = 999;
         mode->dmOrientation = c.landscape ? printing::DMORIENT_LANDSCAPE : printing::DMORIENT_PORTRAIT;
         device.UnlockDevMode();
         device.SetDevModeChanged(true);

@@ -112,7 +112,7 @@ TEST(PositionPrint, ShippingLabelPrintsWithItsSizeTextsPictureAndBarCodes)
          {std::string("SHIPPING LABEL"), classlib::toUtf8("发货标签"), std::string("Order No.:QM-2026-0042"),
           std::string("FROM"), std::string("Quillmark Works"), classlib::toUtf8("张三/88 Garden"),
           classlib::toUtf8("小心轻放"), std::string("Quillmark Logistics"),
-          std::string("Tracking:12345670/ZIP:123456789")})
+          std::string("Tracking:12345670/ ZIP:123456789")})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 
     // The logo is the page's one picture.

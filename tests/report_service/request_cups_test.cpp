@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <set>
 #include <thread>
@@ -229,12 +234,65 @@ TEST(Requests, AnExceptionInsideTheRunBecomesTheFixedMessage)
     EXPECT_FALSE(PaperSaved);
 }
 
-TEST(Requests, TheDialogBeforeADirectPrintIsReportedUnavailable)
+// Answers the next modal dialog: accept (OK) or reject (Cancel), once it shows.
+void AnswerNextDialog(bool accept)
 {
-    Request r("dialog");
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, accept] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+            timer->deleteLater();
+        } else if (++*tries > 500) {
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+TEST(Requests, ACancelledPageSetupDialogStopsTheDirectPrint)
+{
+    Request r("dialog_cancel");
+    const auto before = Jobs("Office");
+    AnswerNextDialog(false);
     std::string msg;
     EXPECT_FALSE(PrintReport(r.templ, r.config, r.setup, false, true, 0, nullptr, nullptr, msg, nullptr));
-    EXPECT_EQ(msg, "页面设置对话框暂不可用！");
+    EXPECT_EQ(msg, "@cancel@");
+    EXPECT_EQ(Jobs("Office"), before);
+    EXPECT_FALSE(PaperSaved);
+}
+
+TEST(Requests, AnAcceptedPageSetupDialogPrints)
+{
+    Request r("dialog_accept");
+    classlib::TSqliteDataSet data(r.db, "SELECT Name, Amount FROM sales");
+    const auto before = Jobs("Office");
+    AnswerNextDialog(true);
+    std::string msg = "keep me";
+    EXPECT_TRUE(PrintReport(r.templ, r.config, r.setup, false, true, 0, &data, nullptr, msg, nullptr));
+    EXPECT_EQ(msg, "keep me");
+    const std::string pdf = WaitForJob("Office", before);
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(RowOrder(PdfText(pdf)), Names(1, 30));
+}
+
+TEST(Requests, APageSetupDialogWhoseSettingsCannotBeSavedFailsWithItsMessage)
+{
+    // The dialog is accepted but its settings file is missing: nothing prints, and the request
+    // says why instead of reporting a completed request.
+    Request r("dialog_nosave");
+    fs::remove(r.setup);
+    const auto before = Jobs("Office");
+    AnswerNextDialog(true);
+    std::string msg = "old";
+    EXPECT_FALSE(PrintReport(r.templ, r.config, r.setup, false, true, 0, nullptr, nullptr, msg, nullptr));
+    EXPECT_EQ(msg, "打印配置文件不存在！");
+    EXPECT_EQ(Jobs("Office"), before);
+    EXPECT_FALSE(fs::exists(r.setup)) << "the library never creates a settings file";
 }
 
 // ---- Printed output ------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "TestEnv.h"
+#include "classlib/MemDataSet.h"
 #include "classlib/SqliteDataSet.h"
 #include "fixtures/requests/RequestFixtures.h"
 #include "pack/NdrWriter.h"
@@ -290,25 +291,26 @@ TEST(ReportObject, APreviewNeitherShowsTheDialogNorChecksThePrinter)
     EXPECT_TRUE(report.Prepare(msg, 0)) << msg;
 }
 
-TEST(ReportObject, ADirectPrintThatAsksForTheDialogFailsWhileTheDialogIsMissing)
-{
-    const Files f = MakeFiles("dialog");
-    TRvReport report;
-    report.SetProjectFile(f.templ);
-    report.ConfigFile = f.config;
-    report.Preview = false;
-    report.ShowSetup = true;
-    std::string msg;
-    EXPECT_FALSE(report.Prepare(msg, 0));
-    EXPECT_EQ(msg, "页面设置对话框暂不可用！");
-}
+// A data set that opens but fails as soon as the report reads it.
+class TUnreadableDataSet : public classlib::TMemDataSet {
+public:
+    TUnreadableDataSet() { AddField("Name", classlib::TFieldType::ftString); }
+    void First() override
+    {
+        if (Broken)
+            throw classlib::EDatabaseError("the records cannot be read");
+        TMemDataSet::First();
+    }
+    bool Broken = false;
+};
 
-TEST(ReportObject, FailingDriversBecomeTheControlsMessage)
+TEST(ReportObject, AFailingDriverBecomesTheControlsMessage)
 {
-    // The modal preview is not in the library yet: its driver fails like any failing driver.
     const Files f = MakeFiles("driver_fails");
     auto report = Prepared(f);
-    report->Generated = false;
+    TUnreadableDataSet data;
+    report->SetDataSet(&data);
+    data.Broken = true;
     std::string msg;
     EXPECT_FALSE(report->Execute(msg));
     EXPECT_EQ(msg, "报表打印控件调用出错！");

@@ -148,6 +148,8 @@ SectionInfo Analyze(std::string_view s)
         }
         if (c == '"' || c == '\'') {
             quote = c;
+        } else if (static_cast<unsigned char>(c) >= 0x81 && i + 1 < s.size()) {
+            ++i;   // a GBK character is a literal (its trail byte may look like "E")
         } else if (info.scientific) {
             continue;
         } else if (c == '0' || c == '#') {
@@ -227,6 +229,11 @@ std::string Apply(std::string_view s, const SectionInfo &info, const Decimal &ro
         }
         if (c == '"' || c == '\'') {
             quote = c;
+            continue;
+        }
+        if (static_cast<unsigned char>(c) >= 0x81 && i + 1 < s.size()) {
+            out.append(s.substr(i, 2));
+            ++i;
             continue;
         }
         if (expDone) {

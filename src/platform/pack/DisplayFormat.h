@@ -25,6 +25,7 @@ std::string FormatFloat(std::string_view format, double value);
 // significant decimals (classlib::CurrencyToText: "12.5", "3").
 std::string FormatCurrency(std::string_view format, classlib::TCurrency value);
 // An empty format gives "yyyy-mm-dd hh:nn:ss" (the time only when it is not midnight).
+// A value outside the class library's date range raises classlib::EConvertError.
 std::string FormatDateTime(std::string_view format, classlib::TDateTime value);
 
 } // namespace quillmark::pack

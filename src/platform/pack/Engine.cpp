@@ -644,9 +644,10 @@ void Generator::BuildSteps(RegionState &rs, TRaveRegion *region)
     std::unordered_map<TRaveBand *, size_t> runOf;
     for (TRaveBand *b : bands) {
         auto *controller = b->ControllerBand();
-        const bool controlled = controller && Is<TRaveDataBand>(controller) && inRegion(controller) &&
-                                controller != b;
-        if (Is<TRaveDataBand>(b) && !controlled) {
+        // Data bands always run on their own (a data band under another one is not a detail).
+        const bool controlled = !Is<TRaveDataBand>(b) && controller && Is<TRaveDataBand>(controller) &&
+                                inRegion(controller);
+        if (Is<TRaveDataBand>(b)) {
             // The run sits where its first band (a header, or the data band itself) stands.
             auto found = runOf.find(b);
             if (found == runOf.end()) {

@@ -1,5 +1,6 @@
 #include "pack/NdrStream.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace quillmark::pack {
@@ -11,11 +12,15 @@ constexpr size_t kMaxOpenEnds = 64;
 bool Near(float a, float b) { return std::fabs(a - b) <= kJoinEpsilon; }
 } // namespace
 
+namespace {
+std::atomic<uint64_t> gRevision{0};
+}
+
+TRvPageStream::TRvPageStream() : revision_(++gRevision) {}
+
 void TRvPageStream::Clear()
 {
-    const uint64_t revision = revision_ + 1;
     *this = TRvPageStream();
-    revision_ = revision;
 }
 
 size_t TRvPageStream::ByteSize() const

@@ -74,6 +74,7 @@ struct TStreamPage {
 // report, handed to the writer, released by its creator (never by the writer).
 class TRvPageStream {
 public:
+    TRvPageStream();
     int PageCount() const { return static_cast<int>(pages_.size()); }
     bool Empty() const { return pages_.empty(); }
     void Clear();
@@ -81,7 +82,8 @@ public:
     // wrote only a range of the report's pages.
     int TotalPages() const { return totalPages_ > 0 ? totalPages_ : PageCount(); }
     void SetTotalPages(int count) { totalPages_ = count; }
-    // Changes whenever the stream is cleared (renderers key their caches on it).
+    // Unique to this stream's content: new for every stream and whenever it is cleared
+    // (renderers key their caches on it).
     uint64_t Revision() const { return revision_; }
 
     // Bytes the stream holds (records, text, tables; pictures counted by their pixel data once).

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <charconv>
+#include <cmath>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <memory>
@@ -132,7 +133,7 @@ public:
     double ToDouble(std::string_view name, const std::string &value) override
     {
         auto v = classlib::TryStrToFloat(value);
-        if (!v) BadValue(name, value, "数字");
+        if (!v || !std::isfinite(*v)) BadValue(name, value, "数字");
         return *v;
     }
 

@@ -1,5 +1,6 @@
 #include "pack/RaveText.h"
 
+#include "classlib/Errors.h"
 #include "classlib/NumberText.h"
 #include "pack/DisplayFormat.h"
 #include "pack/RaveData.h"
@@ -129,7 +130,13 @@ void TRaveCalcText::Notification(TRaveComponent *destroyed)
 
 std::string TRaveCalcText::FormatValue(double value) const
 {
-    if (displayType_ == dtDateTimeFormat) return FormatDateTime(displayFormat_, value);
+    if (displayType_ == dtDateTimeFormat) {
+        try {
+            return FormatDateTime(displayFormat_, value);
+        } catch (const classlib::EClassLibError &) {
+            return classlib::FloatToStr(value);   // not a date the class library knows
+        }
+    }
     return FormatFloat(displayFormat_, value);
 }
 

@@ -108,7 +108,8 @@ public:
     void SetCountNulls(bool v) { countNulls_ = v; }
 
     // The shown text of a calculated value: DisplayFormat through FormatFloat (numbers) or
-    // FormatDateTime (dtDateTimeFormat); an empty format gives the default text.
+    // FormatDateTime (dtDateTimeFormat); an empty format gives the default text, and a value
+    // outside the date range shows as a number.
     std::string FormatValue(double value) const;
 
     void WriteProperties(TRaveWriter &writer) const override;

@@ -34,9 +34,6 @@ Qt::PenStyle PenStyleOf(uint8_t style)
     }
 }
 
-// Metrics of the current font on the current device, made once per font selection.
-thread_local std::optional<QFontMetricsF> tMetrics;
-
 QPageLayout LayoutFor(const TStreamPage &page)
 {
     const bool landscape = page.Width > page.Height;
@@ -171,7 +168,7 @@ void TRPRender::SelectFont(int index)
     currentQFont_ = fontCache_[index];
     painter_->setFont(currentQFont_);
     painter_->setPen(ColorOf(currentFont_.Color));
-    tMetrics.emplace(currentQFont_, painter_->device());
+    metrics_.emplace(currentQFont_, painter_->device());
 }
 
 double TRPRender::RunWidth(const QString &text)
@@ -182,7 +179,7 @@ double TRPRender::RunWidth(const QString &text)
         const char16_t code = ch.unicode();
         auto it = cache.find(code);
         if (it == cache.end())
-            it = cache.emplace(code, tMetrics->horizontalAdvance(ch)).first;
+            it = cache.emplace(code, metrics_->horizontalAdvance(ch)).first;
         width += it->second;
     }
     return width;
@@ -243,7 +240,7 @@ void TRPRender::DrawText(const TStreamText &run)
     runGbk_ = gbk;
     runText_ = classlib::toQString(gbk);
 
-    const QFontMetricsF &fm = *tMetrics;
+    const QFontMetricsF &fm = *metrics_;
     const double left = DeviceX(run.X);
     const double boxWidth = DeviceX(run.Width);
     const double top = DeviceY(run.Y);
@@ -327,7 +324,7 @@ void TRPRender::DrawPage(QPainter &painter, int index, double dpiX, double dpiY)
     for (const TStreamText &t : PageStream->Texts(index))
         DrawText(t);
     painter_ = nullptr;
-    tMetrics.reset();
+    metrics_.reset();
 }
 
 int TRPRender::RenderPdf(QIODevice &output, int first, int last, int dpi, std::string_view title)
@@ -365,7 +362,7 @@ int TRPRender::RenderPdfFile(const std::string &path, int first, int last, int d
     auto [begin, end] = PageRange(PageStream->PageCount(), first, last);
     if (begin >= end)
         return 0;
-    QFile file(QString::fromLocal8Bit(path.c_str()));
+    QFile file(classlib::toQString(path));   // library paths are GBK
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;
     return RenderPdf(file, first, last, dpi, title);

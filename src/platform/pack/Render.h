@@ -5,9 +5,11 @@
 // word routines of justified lines).
 #include <QByteArray>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <string>
 #include <string_view>
@@ -82,6 +84,7 @@ public:
     // document title `title` (GBK). Returns the number of pages written; with none nothing is
     // written at all.
     int RenderPdf(QIODevice &output, int first, int last, int dpi, std::string_view title = {});
+    // `path` is GBK, like every path inside the library.
     int RenderPdfFile(const std::string &path, int first, int last, int dpi, std::string_view title = {});
     QByteArray RenderPdfBytes(int first, int last, int dpi, std::string_view title = {});
     // Page `page` (1-based) as a white image at `dpi`; a null image when the stream has no such page.
@@ -99,6 +102,7 @@ private:
     int pageIndex_ = -1;
     TStreamFont currentFont_;
     QFont currentQFont_;
+    std::optional<QFontMetricsF> metrics_;   // of the current font on the current device
     int currentFontIndex_ = -1;
     // Fonts made for the current device, by stream font index.
     std::vector<QFont> fontCache_;

@@ -100,4 +100,39 @@ inline int PdfPages(const std::string &path)
     return pages;
 }
 
+// A print server of one test's own (the fixture script into a scratch folder), for tests that
+// change queues or their state. Point libcups at Socket() with cupsSetServer.
+class OwnServer {
+public:
+    explicit OwnServer(const std::string &name, const std::string &kind = "empty")
+        : dir_(ScratchDir(name)), script_(SourcePath("tests/printing/cups-fixture.sh"))
+    {
+        started_ = RunCommand("bash '" + script_ + "' start '" + dir_ + "' " + kind + " 2>&1").exitCode == 0;
+    }
+    ~OwnServer() { RunCommand("bash '" + script_ + "' stop '" + dir_ + "'"); }
+    OwnServer(const OwnServer &) = delete;
+    OwnServer &operator=(const OwnServer &) = delete;
+
+    bool Started() const { return started_; }
+    const std::string &Dir() const { return dir_; }
+    std::string Socket() const { return dir_ + "/run/cups.sock"; }
+    // Runs a CUPS command line against this server; its exit code.
+    int Run(const std::string &command) const
+    {
+        return RunCommand("CUPS_SERVER='" + Socket() + "' " + command + " >/dev/null 2>&1").exitCode;
+    }
+    // Adds a queue on the Office PPD that writes into Dir()/out/<name>; query: "?delay=N".
+    bool AddQueue(const std::string &name, const std::string &extra = "", const std::string &query = "") const
+    {
+        const std::string out = dir_ + "/out/" + name;
+        RunCommand("mkdir -p '" + out + "' && chmod 777 '" + out + "'");
+        return Run("lpadmin -p " + name + " -E -v 'qmpdf:" + out + query + "' -P '" +
+                   SourcePath("tests/fixtures/printers/office.ppd") + "' " + extra) == 0;
+    }
+
+private:
+    std::string dir_, script_;
+    bool started_ = false;
+};
+
 } // namespace quillmark::test::cups

@@ -1,0 +1,153 @@
+// The list report of examples/list, from a SQLite data set of N records, run the way
+// PrintReport runs it (report object, print settings, Prepare, data set, parameters, Execute)
+// into the generation driver. With --print it also prints the whole report through PrintReport
+// on the current printer (CUPS_SERVER selects the server). Prints figures, asserts nothing.
+//   export_bench [N] [--print]
+#include <QApplication>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "classlib/SqliteDataSet.h"
+#include "classlib/Strings.h"
+#include "output/RvFormSetup.h"
+#include "pack/NdrStream.h"
+#include "pack/NdrWriter.h"
+#include "quillmark/Quillmark.h"
+#include "report_service/RvReportUtil.h"
+
+namespace fs = std::filesystem;
+using namespace quillmark;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+double PeakRssMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// The sample data script with its record count changed to n.
+std::string MakeDatabase(const fs::path &script, int n)
+{
+    std::ifstream in(script);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string sql = text.str();
+    const std::string bound = "WHERE i < 200";
+    sql.replace(sql.find(bound), bound.size(), "WHERE i < " + std::to_string(n));
+    const fs::path db = fs::temp_directory_path() / ("quillmark-export-bench-" + std::to_string(n) + ".db");
+    fs::remove(db);
+    sqlite3 *handle = nullptr;
+    sqlite3_open(db.c_str(), &handle);
+    char *error = nullptr;
+    if (sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "sample data: %s\n", error);
+        std::exit(1);
+    }
+    sqlite3_close(handle);
+    return db.string();
+}
+
+void FillParams(classlib::TStrings &params)
+{
+    params.Add("Company=北京华联商贸有限公司");
+    params.Add("Period=2026年");
+    params.Add("Dept=销售部");
+    params.Add("Maker=张伟");
+    params.Add("PrintDate=2026-12-27");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    int n = 100000;
+    bool print = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--print") == 0)
+            print = true;
+        else
+            n = std::atoi(argv[i]);
+    }
+    const fs::path examples = fs::path(QM_SOURCE_DIR) / "examples/list";
+    const std::string templateFile = (examples / "list-template.xml").string();
+    const std::string configFile = (examples / "sales-list.xml").string();
+    const std::string setupFile = (examples / "PrintSet.xml").string();
+
+    auto t0 = Clock::now();
+    const std::string db = MakeDatabase(examples / "sales.sql", n);
+    classlib::TSqliteDataSet data(db, "SELECT * FROM sales");
+    data.Open();
+    classlib::TStringList params;
+    FillParams(params);
+    auto t1 = Clock::now();
+
+    std::string message;
+    int pages = 0;
+    double prepare = 0, generate = 0;
+    {
+        report::TRvReport rep;
+        rep.SetProjectFile(templateFile);
+        rep.ConfigFile = configFile;
+        rep.SetupFile = setupFile;
+        rep.ShowSetup = false;
+        rep.Preview = true;
+        rep.Generated = true;   // a preview's re-run: Execute hands over to the generation driver
+        output::TPrintConfig config;
+        config.StorePosition = true;
+        output::LoadPrintConfig(setupFile, configFile, config);
+        rep.PrintConfig = config;
+        auto a = Clock::now();
+        if (!rep.Prepare(message, 0)) {
+            std::fprintf(stderr, "Prepare failed\n");
+            return 1;
+        }
+        rep.SetDataSet(&data);
+        for (int i = 0; i < params.Count(); ++i)
+            rep.SetParam(params.Names(i), params.ValueFromIndex(i));
+        auto b = Clock::now();
+        if (!rep.Execute(message)) {
+            std::fprintf(stderr, "Execute failed\n");
+            return 1;
+        }
+        auto c = Clock::now();
+        prepare = Seconds(a, b);
+        generate = Seconds(b, c);
+        if (rep.NDRWriter && rep.NDRWriter->Stream())
+            pages = rep.NDRWriter->Stream()->PageCount();
+    }
+    std::printf("list report, N = %d records (SQLite), %d pages\n", n, pages);
+    std::printf("  sample data and data set: %.2f s\n", Seconds(t0, t1));
+    std::printf("  prepare (settings, configuration, layout build) + bind: %.3f s\n", prepare);
+    std::printf("  execute into the generation driver: %.3f s, %.0f records/s, %.0f pages/s\n",
+                generate, n / generate, pages / generate);
+
+    if (print) {
+        auto p0 = Clock::now();
+        std::string printMessage;
+        bool ok = report::PrintReport(templateFile, configFile, setupFile, false, false, 0, &data,
+                                      &params, printMessage, nullptr);
+        auto p1 = Clock::now();
+        std::printf("  PrintReport (direct print, job submitted): %s, %.2f s, %.0f pages/s\n",
+                    ok ? "ok" : "failed", Seconds(p0, p1), pages / Seconds(p0, p1));
+    }
+    std::printf("  peak RSS: %.1f MiB\n", PeakRssMiB());
+    return 0;
+}

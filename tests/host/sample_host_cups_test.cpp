@@ -1,0 +1,73 @@
+// The sample host prints each sample report on the private print server; the PDFs that arrive
+// hold the reports' texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "TestEnv.h"
+#include "classlib/Gbk.h"
+#include "../printing/support/CupsTestUtil.h"
+
+using namespace quillmark::test;
+
+namespace {
+
+struct SampleCase {
+    const char *report;
+    int pages;                      // 0: at least one
+    std::vector<std::string> texts;
+};
+
+class SampleHost : public ::testing::TestWithParam<SampleCase> {};
+
+std::string PdfText(const std::string &pdf)
+{
+    return RunCommand("pdftotext -layout '" + pdf + "' - 2>/dev/null").output;
+}
+
+TEST_P(SampleHost, PrintsTheSampleReport)
+{
+    const SampleCase &c = GetParam();
+    const std::string host = std::string(QM_BINARY_DIR) + "/examples/host/quillmark-sample-host";
+    const std::set<int> before = cups::JobFiles("Office");
+
+    CommandResult run = RunCommand("'" + host + "' --report " + c.report + " --work '" +
+                                   ScratchDir(std::string("sample-host-") + c.report) + "' 2>&1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    // The job was sent; wait for the queue to write it.
+    std::string pdf;
+    for (int attempt = 0; attempt < 500 && pdf.empty(); ++attempt) {
+        std::set<int> now = cups::JobFiles("Office");
+        std::vector<int> added;
+        std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
+                            std::back_inserter(added));
+        if (!added.empty())
+            pdf = cups::OutDir("Office") + "/" + std::to_string(added.back()) + ".pdf";
+        else
+            RunCommand("sleep 0.05");
+    }
+    ASSERT_FALSE(pdf.empty()) << "no job arrived; host said: " << run.output;
+
+    if (c.pages > 0)
+        EXPECT_EQ(cups::PdfPages(pdf), c.pages);
+    const std::string text = PdfText(pdf);
+    for (const std::string &gbk : c.texts) {
+        const std::string expected = quillmark::classlib::toUtf8(gbk);   // pdftotext writes UTF-8
+        EXPECT_NE(text.find(expected), std::string::npos) << "missing \"" << expected << "\" in\n" << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, SampleHost,
+    ::testing::Values(
+        SampleCase{"list", 9, {"销售明细表", "北京华联商贸有限公司", "XS20260001", "XS20260200", "第1/9页", "第9/9页"}},
+        SampleCase{"wide", 0, {"XS20260001"}},
+        SampleCase{"label", 1, {"SHIPPING LABEL", "SO-2026-0815", "杭州西湖茶叶合作社", "王芳"}},
+        SampleCase{"account", 0, {"客户编号", "C001", "C050", "上海市中山路115号"}}),
+    [](const ::testing::TestParamInfo<SampleCase> &info) { return std::string(info.param.report); });
+
+} // namespace
