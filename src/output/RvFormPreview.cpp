@@ -38,6 +38,19 @@ private:
     pack::TRvNDRWriter &writer_;
 };
 
+// Closes the progress window when the scope ends, also when a step raised: a direct print
+// closes it after printing or after a failure, before freeing it.
+class TStatusClose {
+public:
+    explicit TStatusClose(TStatusGeneration &status) : status_(status) {}
+    ~TStatusClose() { status_.Close(); }
+    TStatusClose(const TStatusClose &) = delete;
+    TStatusClose &operator=(const TStatusClose &) = delete;
+
+private:
+    TStatusGeneration &status_;
+};
+
 } // namespace
 
 pack::TRvPageStream *BeginReportRun(report::TRvReport &Report)
@@ -119,9 +132,10 @@ bool PrintReportDirect(report::TRvReport &Report, std::string &Msg)
     BeginReportRun(Report);
     pack::TRvNDRWriter &writer = WriterOf(Report);
     {
-        // Clean-up in reverse order: printer, progress window, page stream.
+        // Clean-up in reverse order: printer, progress window (closed, then freed), page stream.
         TStreamRelease streamRelease(writer);
         TStatusGeneration status(Report);
+        TStatusClose statusClose(status);
         status.Generate();   // the window stays up while printing
         {
             TRvPrinter printer(&writer);
@@ -141,7 +155,6 @@ bool PrintReportDirect(report::TRvReport &Report, std::string &Msg)
             // The stream is not the printer's to release.
             printer.PageStream = nullptr;
         }
-        status.Close();
     }
     ProjectOf(Report).Close();
     return true;

@@ -207,14 +207,23 @@ void TRsPreviewFormBase::BuildControls(const char *designCaption, int designWidt
     ActionList1 = new QObject(this);
     ActionList1->setObjectName("ActionList1");
     auto makeAction = [this](QAction *&action, const char *name, const char *category,
-                             const char *caption, const char *hint,
-                             QList<QKeySequence> shortcuts, int icon) {
+                             const char *caption, const char *hint, QKeySequence shortcut,
+                             QKeySequence secondary, int icon) {
         action = new QAction(toQString(caption), this);
         action->setObjectName(name);
         action->setProperty("Category", QString::fromLatin1(category));
         action->setToolTip(toQString(hint));
         action->setStatusTip(toQString(hint));
-        action->setShortcuts(shortcuts);
+        // The secondary shortcut is kept apart (SecondaryShortCuts); it is active as well unless
+        // it repeats the primary one, which would make the key ambiguous.
+        QList<QKeySequence> keys;
+        if (!shortcut.isEmpty())
+            keys << shortcut;
+        if (!secondary.isEmpty() && secondary != shortcut)
+            keys << secondary;
+        action->setShortcuts(keys);
+        action->setProperty("ShortCut", shortcut.toString(QKeySequence::PortableText));
+        action->setProperty("SecondaryShortCuts", secondary.toString(QKeySequence::PortableText));
         // The window's own keys: docked into a host, they must not reach the host's other
         // controls.
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -224,25 +233,25 @@ void TRsPreviewFormBase::BuildControls(const char *designCaption, int designWidt
     };
     const auto alt = [](int key) { return QKeySequence(Qt::ALT | key); };
     makeAction(actnFile_Print, "actnFile_Print", "File", "打印(&P)...", "打印报表",
-               {alt(Qt::Key_P), alt(Qt::Key_P)}, -1);
+               alt(Qt::Key_P), alt(Qt::Key_P), -1);
     makeAction(actnFile_Options, "actnFile_Options", "File", "actnFile_Options", "页面设置",
-               {alt(Qt::Key_O)}, 0);
+               alt(Qt::Key_O), {}, 0);
     makeAction(actnFile_Custom, "actnFile_Custom", "File", "actFile_Custom", "用户自定义显示列",
-               {alt(Qt::Key_T)}, 9);
-    makeAction(actnPage_First, "actnPage_First", "Page", "&First", "第一页", {alt(Qt::Key_Home)}, 1);
+               alt(Qt::Key_T), {}, 9);
+    makeAction(actnPage_First, "actnPage_First", "Page", "&First", "第一页", alt(Qt::Key_Home), {}, 1);
     makeAction(actnPage_Previous, "actnPage_Previous", "Page", "&Previous", "上一页",
-               {alt(Qt::Key_PageUp)}, 2);
-    makeAction(actnPage_Next, "actnPage_Next", "Page", "&Next", "下一页", {alt(Qt::Key_PageDown)}, 3);
-    makeAction(actnPage_Last, "actnPage_Last", "Page", "&Last", "最后一页", {alt(Qt::Key_End)}, 4);
+               alt(Qt::Key_PageUp), {}, 2);
+    makeAction(actnPage_Next, "actnPage_Next", "Page", "&Next", "下一页", alt(Qt::Key_PageDown), {}, 3);
+    makeAction(actnPage_Last, "actnPage_Last", "Page", "&Last", "最后一页", alt(Qt::Key_End), {}, 4);
     makeAction(actnZoom_out, "actnZoom_out", "Zoom", "Zoom &Out", "查看缩小(-)",
-               {QKeySequence(), alt(Qt::Key_Plus)}, 5);
-    makeAction(actnZoom_In, "actnZoom_In", "Zoom", "Zoom &In", "查看放大(+)", {}, 6);
+               {}, alt(Qt::Key_Plus), 5);
+    makeAction(actnZoom_In, "actnZoom_In", "Zoom", "Zoom &In", "查看放大(+)", {}, {}, 6);
     makeAction(actnZoom_PageWidth, "actnZoom_PageWidth", "Zoom", "Fit to Page &Width", "调整至页宽",
-               {alt(Qt::Key_W)}, 7);
+               alt(Qt::Key_W), {}, 7);
     makeAction(actnZoom_Page, "actnZoom_Page", "Zoom", "Fit to &Page", "调整至整页",
-               {alt(Qt::Key_F)}, 8);
+               alt(Qt::Key_F), {}, 8);
     makeAction(actnFile_Exit, "actnFile_Exit", "File", "关闭(&C)", "关闭打印预览",
-               {alt(Qt::Key_C), alt(Qt::Key_C)}, 34);
+               alt(Qt::Key_C), alt(Qt::Key_C), 34);
 
     connect(actnFile_Print, &QAction::triggered, this, [this] { actnFile_PrintExecute(actnFile_Print); });
     connect(actnFile_Options, &QAction::triggered, this, [this] { actnFile_OptionsExecute(actnFile_Options); });
@@ -756,7 +765,8 @@ bool TRsPreviewFormBase::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (type == QEvent::KeyPress) {
         // Once per key: at the widget it is sent to, not again where it propagates.
-        if (event == lastKey_ && lastKeyReceiver_ && widget->isAncestorOf(lastKeyReceiver_))
+        if (event == lastKey_ && lastKeyReceiver_ && lastKeyReceiver_ != widget &&
+            widget->isAncestorOf(lastKeyReceiver_))
             return false;
         lastKey_ = event;
         lastKeyReceiver_ = widget;
@@ -964,20 +974,23 @@ bool ShowReportPreview(report::TRvReport &Report)
             ~StreamRelease() { ReleasePageStream(writer); }
         } streamRelease{writer};
         TStatusGeneration status(Report);
+        // A preview started from inside another one's modal loop hands the variable back to
+        // the outer window when it ends.
         struct FormFree {
+            TRsPreviewForm *outer = RsPreviewForm;
+            TRsPreviewForm *form = nullptr;
             ~FormFree()
             {
-                TRsPreviewForm *form = RsPreviewForm;
-                RsPreviewForm = nullptr;
                 delete form;
+                RsPreviewForm = outer;
             }
         } formFree;
 
         status.Generate();
         status.Close();
 
-        delete RsPreviewForm;
-        RsPreviewForm = new TRsPreviewForm(nullptr);
+        formFree.form = new TRsPreviewForm(nullptr);
+        RsPreviewForm = formFree.form;
         TRsPreviewForm &form = *RsPreviewForm;
         form.setWindowTitle(toQString(PreviewCaption(Report.ReportTitle)));
         form.resize(615, 450);

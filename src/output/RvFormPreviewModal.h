@@ -9,6 +9,7 @@
 // Every control and action carries its name as objectName, so a test finds it with findChild.
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>   // complete for pack/RenderPreview.h's QPointer
 #include <QWidget>
 
 #include <exception>
@@ -17,7 +18,6 @@
 class QAction;
 class QEventLoop;
 class QLabel;
-class QScrollArea;
 class QStatusBar;
 class QToolBar;
 class QToolButton;

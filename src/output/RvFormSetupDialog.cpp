@@ -842,7 +842,7 @@ bool TRsSetupForm::SavePrintConfig(const std::string &SetupFile, const std::stri
     FConfig.Orient = report::IfThenInt(rb_portrait->isChecked(), 0, 1);
     FConfig.ScaleType = report::IfThenInt(rb_AutoScale->isChecked(), 0, 1);
     if (FConfig.ScaleType == 1)
-        FConfig.Scale = edt_scale->Value();
+        FConfig.Scale = edt_scale->CheckValue(edt_scale->Value());
     FConfig.RangeType = report::IfThenInt(rb_RangeAll->isChecked(), 0, 1);
     // The exit handlers have normalised the texts; a text that still is no number keeps the
     // record's value rather than inventing one.
@@ -1090,6 +1090,10 @@ bool ShowSetupForm(const std::string &SetupFile, const std::string &ConfigFile, 
         form.Btn_PrintSetup->hide();
     }
 
+    // An error raised by a handler while the dialog was being filled ends the call before the
+    // dialog is shown.
+    if (form.PendingError)
+        std::rethrow_exception(form.PendingError);
     const int result = form.exec();
     if (form.PendingError)
         std::rethrow_exception(form.PendingError);

@@ -5,7 +5,9 @@
 #include "printing/PrinterDevice.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,10 @@ namespace quillmark::output {
 
 namespace {
 constexpr char kSpace = 0x20;
+// A character that does not shape to a single glyph; it is drawn as text by itself.
+constexpr int kDrawAsText = -2;
+// Fonts kept before the glyph cache starts afresh.
+constexpr size_t kGlyphCacheFonts = 64;
 
 // Next character position, as the system's character stepping does in the GBK code page: a
 // lead byte with a byte after it is one double-byte character, whatever that byte is.
@@ -129,6 +135,60 @@ QFont TRvPrinterCanvas::CreateFont(pack::TRPRender &render)
     return font;
 }
 
+TRvPrinterCanvas::TFontGlyphs &TRvPrinterCanvas::GlyphsFor(const QFont &key, const QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    const auto matches = [&](const TFontGlyphs &g) {
+        return g.dpiX == dpiX && g.dpiY == dpiY && g.font == key;
+    };
+    if (lastGlyphs_ >= 0 && matches(glyphCache_[lastGlyphs_]))
+        return glyphCache_[lastGlyphs_];
+    for (size_t i = 0; i < glyphCache_.size(); ++i) {
+        if (matches(glyphCache_[i])) {
+            lastGlyphs_ = static_cast<int>(i);
+            return glyphCache_[i];
+        }
+    }
+    if (glyphCache_.size() >= kGlyphCacheFonts)
+        glyphCache_.clear();
+    TFontGlyphs &made = glyphCache_.emplace_back();
+    made.font = key;
+    made.dpiX = dpiX;
+    made.dpiY = dpiY;
+    lastGlyphs_ = static_cast<int>(glyphCache_.size() - 1);
+    return made;
+}
+
+const TRvPrinterCanvas::TCharGlyph &TRvPrinterCanvas::CharGlyph(TFontGlyphs &glyphs,
+                                                                const QPainter &painter, char32_t code)
+{
+    const auto found = glyphs.chars.find(code);
+    if (found != glyphs.chars.end())
+        return found->second;
+    const QString one = QString::fromUcs4(&code, 1);
+    TCharGlyph entry;
+    entry.advance = QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(one);
+    // Shaped the way drawText shapes it, so a character the font lacks gets the same fallback.
+    QTextLayout layout(one, painter.font(), painter.device());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() == 1 && runs.front().glyphIndexes().size() == 1) {
+        const QRawFont raw = runs.front().rawFont();
+        auto it = std::find(glyphs.rawFonts.begin(), glyphs.rawFonts.end(), raw);
+        if (it == glyphs.rawFonts.end())
+            it = glyphs.rawFonts.insert(glyphs.rawFonts.end(), raw);
+        entry.rawFont = static_cast<int>(it - glyphs.rawFonts.begin());
+        entry.glyph = static_cast<int>(runs.front().glyphIndexes().front());
+    } else if (!runs.isEmpty()) {
+        entry.rawFont = kDrawAsText;
+    }
+    return glyphs.chars.emplace(code, entry).first->second;
+}
+
 void TRvPrinterCanvas::TextOutRun(pack::TRPRender &render, std::string_view text, int flags,
                                   double x, double y)
 {
@@ -137,25 +197,65 @@ void TRvPrinterCanvas::TextOutRun(pack::TRPRender &render, std::string_view text
         pack::TRvRenderCanvas::TextOutRun(render, text, flags, x, y);
         return;
     }
-    // One device unit less after every character, as a character extra of -1 does: each
-    // character is placed by itself (a GBK double-byte character is one character). Qt's own
-    // letter spacing cannot serve: it scales an absolute spacing by whole multiples of the
-    // screen resolution.
+    // One device unit less after every character, as a character extra of -1 does (a GBK
+    // double-byte character is one character). Qt's own letter spacing cannot serve: it scales
+    // an absolute spacing by whole multiples of the screen resolution. The characters' glyphs
+    // are placed by hand and drawn as one glyph run per font they come from.
     const QString chars = render.QTextOf(text);
-    const QFontMetricsF metrics(painter->font(), painter->device());
-    double deviceX = render.DeviceX(x);
-    const double deviceY = render.DeviceY(y);
-    QChar last;
-    double lastAdvance = 0;
-    for (const QChar c : chars) {
-        const QString one(c);
-        painter->drawText(QPointF(deviceX, deviceY), one);
-        if (c != last) {
-            last = c;
-            lastAdvance = metrics.horizontalAdvance(one);
+    const QPointF origin(render.DeviceX(x), render.DeviceY(y));
+    const QFont &font = painter->font();
+    if (font.underline() || font.strikeOut() || font.overline()) {
+        // Qt lays a glyph run's lines by the metrics of the font each glyph comes from; drawn
+        // character by character they keep the look of the font's own lines.
+        const QFontMetricsF metrics(font, painter->device());
+        double deviceX = origin.x();
+        for (qsizetype i = 0; i < chars.size();) {
+            const qsizetype length =
+                chars[i].isHighSurrogate() && i + 1 < chars.size() && chars[i + 1].isLowSurrogate() ? 2 : 1;
+            const QString one = chars.mid(i, length);
+            painter->drawText(QPointF(deviceX, origin.y()), one);
+            deviceX += metrics.horizontalAdvance(one) - 1.0;
+            i += length;
         }
-        deviceX += lastAdvance - 1.0;
+        return;
     }
+    TFontGlyphs &glyphs = GlyphsFor(render.CurrentQFont(), *painter);
+    runGlyphs_.clear();
+    runPositions_.clear();
+    int runFont = -1;
+    const auto flush = [&] {
+        if (runGlyphs_.empty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(glyphs.rawFonts[runFont]);
+        run.setRawData(runGlyphs_.data(), runPositions_.data(), static_cast<int>(runGlyphs_.size()));
+        painter->drawGlyphRun(origin, run);
+        runGlyphs_.clear();
+        runPositions_.clear();
+    };
+    double offset = 0;
+    for (qsizetype i = 0; i < chars.size();) {
+        qsizetype length = 1;
+        char32_t code = chars[i].unicode();
+        if (chars[i].isHighSurrogate() && i + 1 < chars.size() && chars[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
+            length = 2;
+        }
+        const TCharGlyph &g = CharGlyph(glyphs, *painter, code);
+        if (g.rawFont >= 0) {
+            if (g.rawFont != runFont) {
+                flush();
+                runFont = g.rawFont;
+            }
+            runGlyphs_.push_back(static_cast<quint32>(g.glyph));
+            runPositions_.emplace_back(offset, 0.0);
+        } else if (g.rawFont == kDrawAsText) {
+            painter->drawText(origin + QPointF(offset, 0.0), chars.mid(i, length));
+        }
+        offset += g.advance - 1.0;
+        i += length;
+    }
+    flush();
 }
 
 TRvPrinter::TRvPrinter(pack::TRvNDRWriter *owner) : owner_(owner)

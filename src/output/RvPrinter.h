@@ -3,8 +3,12 @@
 // 9 points at the printer's vertical resolution and one device unit less between characters;
 // the word routines of justified lines step through GBK text one character at a time, so a
 // double-byte character is never split. The screen preview applies none of this.
+#include <QFont>
+#include <QRawFont>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "pack/Render.h"
 
@@ -41,6 +45,29 @@ public:
     QFont CreateFont(pack::TRPRender &render) override;
     void TextOutRun(pack::TRPRender &render, std::string_view text, int flags, double x,
                     double y) override;
+
+private:
+    // A character of a font as drawn: its glyph in one of the font's raw fonts (the font itself
+    // or a fallback) and its advance. Glyph -1 marks a character Qt does not draw as one glyph.
+    struct TCharGlyph {
+        int rawFont = -1;
+        int glyph = -1;
+        double advance = 0;
+    };
+    struct TFontGlyphs {
+        QFont font;
+        int dpiX = 0, dpiY = 0;
+        std::vector<QRawFont> rawFonts;
+        std::unordered_map<char32_t, TCharGlyph> chars;
+    };
+    TFontGlyphs &GlyphsFor(const QFont &key, const QPainter &painter);
+    const TCharGlyph &CharGlyph(TFontGlyphs &glyphs, const QPainter &painter, char32_t code);
+
+    // Shaped characters by font and device resolution; kept across renderings.
+    std::vector<TFontGlyphs> glyphCache_;
+    int lastGlyphs_ = -1;
+    std::vector<quint32> runGlyphs_;
+    std::vector<QPointF> runPositions_;
 };
 
 class TRvPrinter : public pack::TRPRender {

@@ -81,15 +81,7 @@ bool TRvReport::BuildAccountReport(TXmlNode *Root, std::string &ErrorMsg)
 
 void TRvReport::InitAccountPageAndColumns(TXmlNode *DataViewBand)
 {
-    // The paper comes from the list report's page set-up; its column part, which would also
-    // work out a fit scale, is run without a band and its results are put back.
-    const double fitScale = FitScale;
-    const double tableWidth = TableWidth;
-    const int fieldCount = FieldCount;
-    InitPageAndColumns(nullptr);
-    FitScale = fitScale;
-    TableWidth = tableWidth;
-    FieldCount = fieldCount;
+    InitPaperSize();
 
     ColumnCount = 0;
     if (DataViewBand != nullptr) {

@@ -32,6 +32,7 @@ double PixelsPerInch(printing::TRPPrinterDevice &device, int index)
 bool TRvReport::BuildCustomReport(TXmlNode *Root, std::string &ErrorMsg)
 {
     ErrorMsg.clear();
+    auto NoDataCount = [this] { return DataCount == 0; };
     // Components of an earlier build went with its project.
     DataView = nullptr;
     DataBand = nullptr;
@@ -55,7 +56,7 @@ bool TRvReport::BuildCustomReport(TXmlNode *Root, std::string &ErrorMsg)
         Connection->SetDataSet(DataSet);
 
         Region = layout::NewNamed<pack::TRaveRegion>(*this, page, page, "Region");
-        Region->SetTop(DataCount != 0 ? TopMargin - 0.2 : TopMargin);
+        Region->SetTop(NoDataCount() ? TopMargin : TopMargin - 0.2);
         Region->SetLeft(LeftMargin);
         Region->SetWidth(PrintableWidth);
         const double height = PaperHeightInch - TopMargin - 0.5;
@@ -66,7 +67,7 @@ bool TRvReport::BuildCustomReport(TXmlNode *Root, std::string &ErrorMsg)
             Region->SetHeight(8.0);
 
         // The pages print at FitScale percent, which brings the region back to its height.
-        if (DataCount == 0 && FitScale != 100) {
+        if (NoDataCount() && FitScale != 100) {
             if (FitScale == 0 || !std::isfinite(FitScale)) {
                 ErrorMsg = "打印设置错误，请检查！";
                 return false;
@@ -98,7 +99,7 @@ bool TRvReport::BuildCustomReport(TXmlNode *Root, std::string &ErrorMsg)
     }
 }
 
-void TRvReport::InitPageAndColumns(TXmlNode *DataViewBand)
+void TRvReport::InitPaperSize()
 {
     PaperWidthInch = 8.5;
     PaperHeightInch = 11.0;
@@ -135,6 +136,11 @@ void TRvReport::InitPageAndColumns(TXmlNode *DataViewBand)
         if (devMode != nullptr && devMode->dmOrientation == printing::DMORIENT_LANDSCAPE)
             std::swap(PaperWidthInch, PaperHeightInch);
     }
+}
+
+void TRvReport::InitPageAndColumns(TXmlNode *DataViewBand)
+{
+    InitPaperSize();
 
     TableWidth = 0;
     FieldCount = 0;

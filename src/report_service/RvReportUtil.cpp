@@ -17,6 +17,7 @@
 #include "pack/RaveProjectManager.h"
 #include "pack/RaveReport.h"
 #include "pack/RaveShapes.h"
+#include "pack/RenderPreview.h"
 #include "pack/RvDataSetConnection.h"
 #include "pack/RvProject.h"
 #include "printing/PrinterDevice.h"
@@ -35,6 +36,17 @@ constexpr const char *ConfigMissingMessage = "打印报表配置文件不存在�
 bool NamesExistingFile(const std::string &fileName)
 {
     return !fileName.empty() && classlib::FileExists(fileName);
+}
+
+bool ShownInPreview(const pack::TRvPageStream *stream)
+{
+    const output::TRsPreviewFormBase *forms[] = {output::RsPreviewForm, output::RsPreviewFormEx};
+    for (const output::TRsPreviewFormBase *form : forms) {
+        if (form && (form->FNDRStream == stream ||
+                     (form->NDRPreview && form->NDRPreview->PageStream == stream)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -73,6 +85,10 @@ TRvReport::~TRvReport()
             Project->Close();
     } catch (...) {
     }
+    // The stream of a bare generation stays with the writer and has no other owner, unless a
+    // preview window still shows it.
+    if (NDRWriter && NDRWriter->Stream() && !ShownInPreview(NDRWriter->Stream()))
+        output::ReleasePageStream(*NDRWriter);
     XMLDocument.reset();
     Connection.reset();
     Project.reset();

@@ -125,6 +125,8 @@ public:
     // List report layout
     bool BuildCustomReport(classlib::TXmlNode *Root, std::string &ErrorMsg);
     void InitPageAndColumns(classlib::TXmlNode *DataViewBand);
+    // Paper size of the printer's current form (8.5 x 11 in without one), swapped in landscape.
+    void InitPaperSize();
 
     double BuildColumnWidths(classlib::TXmlNode *DataViewBand);
     double BuildTitleGrid(classlib::TXmlNode *DataTitleBand);

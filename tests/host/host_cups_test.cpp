@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include <QWidget>
+
 #include "TestEnv.h"
 #include "classlib/Gbk.h"
 #include "classlib/SqliteDataSet.h"
@@ -35,6 +37,7 @@ const std::string kLibrary = std::string(QM_BINARY_DIR) + "/libquillmark.so";
 const std::set<std::string> kExports = {
     "CheckPrinter",       "ConfigAdjustPos",    "GetConfigFieldList", "PrintReport",
     "PrintReportEx",      "SetConfigFieldList", "SetConfigFieldTitle", "SetConfigIndexTitle",
+    "ShowNoFormReport",
 };
 
 class Library {
@@ -201,4 +204,22 @@ TEST(Host, FailuresComeBackAsMessages)
     EXPECT_FALSE(printEx(templ, config, "", false, false, 0, nullptr, nullptr, 0, 0, 0, msg, nullptr,
                          nullptr));
     EXPECT_EQ(msg, "打印过程中出现错误，请检查打印机是否已联接！");
+}
+
+TEST(Host, ShowNoFormReportIsFoundByNameAndKeepsTheEventOfAFailedRun)
+{
+    ASSERT_TRUE(Lib().Loaded()) << dlerror();
+    auto show = Lib().Find<report::ShowNoFormReportFunc>("ShowNoFormReport");
+    ASSERT_TRUE(show);
+    const std::string dir = ScratchDir("host_embedded");
+    QWidget parent;
+    int marker = 0;
+    TPrintEvent event;
+    event.Data = &marker;
+    std::string msg;
+    EXPECT_FALSE(show(&parent, dir + "/none.qrt", dir + "/none.xml", dir + "/none.xml", nullptr,
+                      nullptr, event, msg, nullptr, nullptr, 0, 0, 0, false, 0));
+    EXPECT_EQ(msg, "打印报表模板文件不存在！");
+    EXPECT_EQ(event.Data, &marker);
+    EXPECT_EQ(event.Code, nullptr);
 }

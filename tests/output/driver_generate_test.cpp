@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 #include "classlib/Gbk.h"
 #include "fixtures/drivers/PagedReport.h"
+#include "fixtures/drivers/StatusCloses.h"
 #include "output/RvFormStatus.h"
 
 #include <QApplication>
@@ -151,6 +152,45 @@ TEST_F(DriverGenerate, AFailureFreesTheProgressWindowAndKeepsTheIncompleteStream
     EXPECT_EQ(Writer().StatusLabel, nullptr);
     ASSERT_NE(Writer().Stream(), nullptr);   // the writer keeps the new stream
     EXPECT_TRUE(report_->Project->Active());
+}
+
+// Which runs close the progress window before freeing it: the regeneration closes it after
+// generating and frees it at once after a failure; a direct print closes it also after a
+// failure (generation fails here, before anything is printed).
+TEST_F(DriverGenerate, ProgressWindowIsClosedBeforeItIsFreed)
+{
+    struct Case {
+        const char *name;
+        bool direct;
+        int failOnPage;
+        int closes;
+    } cases[] = {
+        {"regeneration", false, 0, 1},
+        {"failing regeneration", false, 2, 0},
+        {"failing direct print", true, 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgressSeen seen;
+        WatchProgress(Writer(), seen, c.failOnPage);
+        test::drivers::StatusCloses closes;
+        std::string msg = "stale";
+        if (c.failOnPage != 0) {
+            if (c.direct)
+                EXPECT_THROW(output::PrintReportDirect(*report_, msg), std::runtime_error);
+            else
+                EXPECT_THROW(output::GenerateReport(*report_), std::runtime_error);
+        } else {
+            EXPECT_TRUE(output::GenerateReport(*report_));
+        }
+        EXPECT_EQ(closes.Count(), c.closes);
+        EXPECT_EQ(RvStatusForm, nullptr);
+        EXPECT_EQ(Writer().StatusLabel, nullptr);
+        // Only the direct print releases its stream after a failure.
+        EXPECT_EQ(Writer().Stream() == nullptr, c.direct);
+        output::ReleasePageStream(Writer());
+        ProcessDeferredDeletes();
+    }
 }
 
 TEST_F(DriverGenerate, ALeftOverProgressWindowMakesWayForTheNewOne)

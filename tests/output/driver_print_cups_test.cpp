@@ -8,6 +8,7 @@
 #include "classlib/Gbk.h"
 #include "fixtures/drivers/PagedReport.h"
 #include "fixtures/drivers/PdfContent.h"
+#include "fixtures/drivers/StatusCloses.h"
 #include "output/RvFormStatus.h"
 #include "printing/PrinterDevice.h"
 
@@ -147,7 +148,9 @@ protected:
     {
         std::string msg = "stale";
         before_ = ServerJobs(kQueue);
+        test::drivers::StatusCloses closes;
         EXPECT_TRUE(output::PrintReportDirect(*report_, msg));
+        EXPECT_EQ(closes.Count(), 1);                   // closed after printing, then freed
         EXPECT_EQ(msg, "");
         EXPECT_TRUE(report_->Generated);
         EXPECT_EQ(RvStatusForm, nullptr);               // closed and freed
@@ -268,7 +271,9 @@ TEST_F(DriverPrint, APrinterThatRefusesTheJobRaisesAfterTheCleanUp)
     report_->PrintConfig.Copies = 2;
     const std::set<int> before = ServerJobs(kRejecting);
     std::string msg = "stale";
+    test::drivers::StatusCloses closes;
     EXPECT_ANY_THROW(output::PrintReportDirect(*report_, msg));
+    EXPECT_EQ(closes.Count(), 1);   // closed, then freed, also after a failure
     EXPECT_EQ(msg, "");
     EXPECT_EQ(RvStatusForm, nullptr);
     EXPECT_EQ(Writer().StatusLabel, nullptr);

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
@@ -116,8 +117,6 @@ TEST_F(PreviewWindow, OpensMaximisedOnPageOneAndReleasesEverythingWhenClosed)
         EXPECT_EQ(S(form->edt_copies->EditLabel->text()), "打印份数(&S)");
         EXPECT_EQ(form->edt_page->maxLength(), 4);
         EXPECT_EQ(form->edt_copies->maxLength(), 3);
-        EXPECT_EQ(S(form->SpeedButton1->text()), "打印(&P)...");
-        EXPECT_EQ(S(form->SpeedButton2->text()), "关闭(&C)");
         for (const char *name : {"Panel1", "Panel2", "ToolBar1", "Panel3", "SpeedButton1", "Panel4",
                                  "edt_page", "lbl_Page", "Panel5", "cmb_zoom", "Label2", "panelCopies",
                                  "edt_copies", "Panel7", "SpeedButton2", "ScrollBox1", "sbarMain"})
@@ -136,38 +135,47 @@ TEST_F(PreviewWindow, OpensMaximisedOnPageOneAndReleasesEverythingWhenClosed)
 
 struct ActionCase {
     const char *name;
+    const char *category;
     const char *caption;
     const char *hint;
-    std::vector<QKeySequence> shortcuts;
+    const char *shortcut;    // portable text; "" none
+    const char *secondary;
 };
 
 TEST_F(PreviewWindow, ActionsCarryTheirCaptionsHintsAndShortcuts)
 {
-    const auto alt = [](int key) { return QKeySequence(Qt::ALT | key); };
-    const std::vector<ActionCase> cases = {
-        {"actnFile_Print", "打印(&P)...", "打印报表", {alt(Qt::Key_P), alt(Qt::Key_P)}},
-        {"actnFile_Options", "actnFile_Options", "页面设置", {alt(Qt::Key_O)}},
-        {"actnFile_Custom", "actFile_Custom", "用户自定义显示列", {alt(Qt::Key_T)}},
-        {"actnPage_First", "&First", "第一页", {alt(Qt::Key_Home)}},
-        {"actnPage_Previous", "&Previous", "上一页", {alt(Qt::Key_PageUp)}},
-        {"actnPage_Next", "&Next", "下一页", {alt(Qt::Key_PageDown)}},
-        {"actnPage_Last", "&Last", "最后一页", {alt(Qt::Key_End)}},
-        {"actnZoom_out", "Zoom &Out", "查看缩小(-)", {QKeySequence(), alt(Qt::Key_Plus)}},
-        {"actnZoom_In", "Zoom &In", "查看放大(+)", {}},
-        {"actnZoom_PageWidth", "Fit to Page &Width", "调整至页宽", {alt(Qt::Key_W)}},
-        {"actnZoom_Page", "Fit to &Page", "调整至整页", {alt(Qt::Key_F)}},
-        {"actnFile_Exit", "关闭(&C)", "关闭打印预览", {alt(Qt::Key_C), alt(Qt::Key_C)}},
+    const ActionCase cases[] = {
+        {"actnFile_Print", "File", "打印(&P)...", "打印报表", "Alt+P", "Alt+P"},
+        {"actnFile_Options", "File", "actnFile_Options", "页面设置", "Alt+O", ""},
+        {"actnFile_Custom", "File", "actFile_Custom", "用户自定义显示列", "Alt+T", ""},
+        {"actnPage_First", "Page", "&First", "第一页", "Alt+Home", ""},
+        {"actnPage_Previous", "Page", "&Previous", "上一页", "Alt+PgUp", ""},
+        {"actnPage_Next", "Page", "&Next", "下一页", "Alt+PgDown", ""},
+        {"actnPage_Last", "Page", "&Last", "最后一页", "Alt+End", ""},
+        {"actnZoom_out", "Zoom", "Zoom &Out", "查看缩小(-)", "", "Alt++"},
+        {"actnZoom_In", "Zoom", "Zoom &In", "查看放大(+)", "", ""},
+        {"actnZoom_PageWidth", "Zoom", "Fit to Page &Width", "调整至页宽", "Alt+W", ""},
+        {"actnZoom_Page", "Zoom", "Fit to &Page", "调整至整页", "Alt+F", ""},
+        {"actnFile_Exit", "File", "关闭(&C)", "关闭打印预览", "Alt+C", "Alt+C"},
     };
     RunModal([&](TRsPreviewForm *form) {
         for (const ActionCase &c : cases) {
             auto *action = form->findChild<QAction *>(c.name);
             ASSERT_NE(action, nullptr) << c.name;
+            EXPECT_EQ(action->property("Category").toString().toStdString(), c.category) << c.name;
             EXPECT_EQ(S(action->text()), c.caption) << c.name;
             EXPECT_EQ(S(action->toolTip()), c.hint) << c.name;
-            EXPECT_EQ(action->shortcuts(), QList<QKeySequence>(c.shortcuts.begin(), c.shortcuts.end()))
+            EXPECT_EQ(action->property("ShortCut").toString().toStdString(), c.shortcut) << c.name;
+            EXPECT_EQ(action->property("SecondaryShortCuts").toString().toStdString(), c.secondary)
                 << c.name;
+            QList<QKeySequence> active;
+            if (*c.shortcut)
+                active << QKeySequence::fromString(c.shortcut, QKeySequence::PortableText);
+            if (*c.secondary && std::string(c.secondary) != c.shortcut)
+                active << QKeySequence::fromString(c.secondary, QKeySequence::PortableText);
+            EXPECT_EQ(action->shortcuts(), active) << c.name;
         }
-        // The toolbar shows icons and hints, the two speed buttons their captions.
+        // The toolbar shows icons and hints, the two speed buttons their actions' captions.
         for (const char *name : {"actnFile_Options", "actnFile_Custom", "actnPage_First", "actnZoom_Page"}) {
             auto *button = qobject_cast<QToolButton *>(
                 form->ToolBar1->widgetForAction(form->findChild<QAction *>(name)));
@@ -175,6 +183,11 @@ TEST_F(PreviewWindow, ActionsCarryTheirCaptionsHintsAndShortcuts)
             EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
             EXPECT_FALSE(button->icon().isNull()) << name;
         }
+        EXPECT_EQ(form->SpeedButton1->defaultAction(), form->actnFile_Print);
+        EXPECT_EQ(form->SpeedButton1->toolButtonStyle(), Qt::ToolButtonTextOnly);
+        EXPECT_EQ(form->SpeedButton2->defaultAction(), form->actnFile_Exit);
+        EXPECT_EQ(form->SpeedButton1->width(), 85);
+        EXPECT_EQ(form->SpeedButton2->width(), 54);
     });
 }
 
@@ -249,12 +262,13 @@ TEST_F(PreviewWindow, ZoomStaysWithinTenAndTwoHundred)
         Idle();
         EXPECT_DOUBLE_EQ(zoom(), 10.0);
         EXPECT_FALSE(form->actnZoom_out->isEnabled());
+        const double width = form->NDRPreview->ZoomPageWidthFactor();
         Char(form, 'w');
-        EXPECT_NEAR(zoom(), form->NDRPreview->ZoomPageWidthFactor(), 1e-9);
+        EXPECT_NEAR(zoom(), width, 1e-9);
         EXPECT_EQ(form->cmb_zoom->text(), QString::number(std::lround(zoom())));
+        const double whole = form->NDRPreview->ZoomPageFactor();
         form->actnZoom_Page->trigger();
-        const double whole = zoom();
-        EXPECT_NEAR(whole, form->NDRPreview->ZoomPageFactor(), 1e-9);
+        EXPECT_NEAR(zoom(), whole, 1e-9);
         // The whole page fits the scroll box.
         EXPECT_LE(form->NDRPreview->PageImage().height(), form->ScrollBox1->viewport()->height());
         // The status bar shows the print scale, not the view zoom.
@@ -324,7 +338,9 @@ TEST_F(PreviewWindow, CopiesFieldRefusesALeadingZeroAndTurnsEmptyIntoOne)
         copies->selectAll();
         QTest::keyClicks(copies, "0");
         EXPECT_EQ(S(copies->text()), "1") << "0 over the selected text is refused";
-        QTest::keyClick(copies, Qt::Key_End);
+        // End is the window's (scroll to the bottom); the caret goes behind the text.
+        copies->deselect();
+        copies->setCursorPosition(1);
         QTest::keyClicks(copies, "0");
         EXPECT_EQ(S(copies->text()), "10");
         QTest::keyClicks(copies, "a-");
@@ -446,6 +462,7 @@ TEST_F(PreviewWindow, TheConfigurationDecidesUserColumnsAndCopies)
             report_->ConfigFile = dir + "/c" + std::to_string(n++) + ".xml";
             test::WriteFile(report_->ConfigFile, std::string("<?xml version=\"1.0\" encoding=\"GBK\"?>\n") + c.xml);
         }
+        test::drivers::BuildPagedReport(*report_, pages_);   // every run closes the project
         report_->PrintConfig.Valid = true;
         report_->PrintConfig.Copies = 3;
         RunModal([&](TRsPreviewForm *form) {
@@ -554,7 +571,10 @@ TEST_F(EmbeddedWindow, ARerunKeepsWindowAndReportAndTakesTheNewStream)
     TRsPreviewFormEx *form = RsPreviewFormEx;
     pack::TRvPageStream *first = form->NDRPreview->PageStream;
     form->NDRPreview->RenderPage(3);
+    // As a preparation does: the project closed, the layout built again.
+    test::drivers::BuildPagedReport(*report_, 2);
     ASSERT_TRUE(output::ShowReportPreviewEmbedded(*report_));
+    EXPECT_EQ(form->NDRPreview->Pages(), 2);
     EXPECT_EQ(RsPreviewFormEx, form);
     EXPECT_EQ(form->FReport, report_);
     EXPECT_EQ(form->NDRPreview->PageStream, report_->NDRWriter->Stream());
@@ -577,4 +597,31 @@ TEST_F(EmbeddedWindow, SetReportFreesADifferentReportOnly)
     form->SetReport(other);
     EXPECT_EQ(form->FReport, other);
     EXPECT_TRUE(AnotherReportCanBeMade());
+}
+
+TEST_F(PreviewWindow, ACopiesTextThatIsNoNumberStopsPageSetupWithTheConversionError)
+{
+    report_->ConfigFile = test::ScratchDir("preview_window_copies") + "/report.xml";
+    test::WriteFile(report_->ConfigFile, "<Report Type=\"RvModel\" Name=\"X\"/>");
+    RunModal([&](TRsPreviewForm *form) {
+        form->edt_copies->setText("");
+        std::string shown;
+        bool setupShown = false;
+        WhenModal<QMessageBox>([&](QMessageBox *box) {
+            EXPECT_EQ(S(box->windowTitle()), "提示");
+            shown = S(box->text());
+            box->button(QMessageBox::Ok)->click();
+        }, form);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() &&
+                QApplication::activeModalWidget()->inherits("quillmark::output::TRsSetupForm"))
+                setupShown = true;
+        });
+        watch.start(5);
+        form->actnFile_Options->trigger();
+        EXPECT_FALSE(shown.empty());
+        EXPECT_FALSE(setupShown);
+        EXPECT_EQ(form->NDRPreview->Pages(), 5) << "nothing ran again";
+    });
 }

@@ -357,7 +357,7 @@ TEST_F(SetupDialog, ModeOneWithoutColumnsStaysOnTheGeneralPage)
     const std::string broken = WriteConfig(dir, "broken.xml", "<Report");
     for (const std::string &config : {model, broken, dir + "/none.xml"}) {
         SCOPED_TRACE(config);
-        Show(setup, config, LoadedConfig(), [](TRsSetupForm *f) {
+        Outcome o = Show(setup, config, LoadedConfig(), [](TRsSetupForm *f) {
             EXPECT_EQ(f->ActivePage(), f->pgGeneral);
             EXPECT_FALSE(f->CustomTabVisible());
             EXPECT_TRUE(f->Btn_PrintSetup->isVisible());
@@ -369,6 +369,9 @@ TEST_F(SetupDialog, ModeOneWithoutColumnsStaysOnTheGeneralPage)
             EXPECT_EQ(f->ActivePage(), f->pgGeneral);
             Click(f->Btn_OK);   // no columns: OK accepts at once
         }, 0, 1);
+        EXPECT_TRUE(o.result);
+        EXPECT_EQ(o.msg, "0");
+        EXPECT_EQ(Stored(setup, std::filesystem::path(config).filename().string(), "ScaleType"), "0");
     }
 }
 

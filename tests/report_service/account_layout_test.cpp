@@ -58,6 +58,26 @@ std::vector<std::string> NamesOf(pack::TRaveComponent *band)
 
 } // namespace
 
+TEST(AccountLayout, PageSetUpTouchesOnlyPaperColumnCountAndWidth)
+{
+    Build b;
+    b.Load(AccountConfig(Columns({"150", "150", ""}) + "<Band Type=\"Other\"/>"));
+    report::TRvReport &r = *b.Report;
+    r.FitScale = 63;
+    r.TableWidth = 2.5;
+    r.FieldCount = 9;
+    report::LeftMargin = 0.3;
+    r.InitAccountPageAndColumns(b.Band("DataView"));
+    EXPECT_DOUBLE_EQ(r.PaperWidthInch, 8.5);
+    EXPECT_DOUBLE_EQ(r.PaperHeightInch, 11.0);
+    EXPECT_EQ(r.ColumnCount, 3);
+    EXPECT_DOUBLE_EQ(r.PrintableWidth, 7.9);
+    // Neither the fit scale nor the list report's column figures change.
+    EXPECT_DOUBLE_EQ(r.FitScale, 63);
+    EXPECT_DOUBLE_EQ(r.TableWidth, 2.5);
+    EXPECT_EQ(r.FieldCount, 9);
+}
+
 TEST(AccountLayout, PaperAndMarginsWithoutAPrinter)
 {
     Build b;

@@ -171,6 +171,51 @@ TEST(ListFrame, LetterPaperTenInchTableFitsAtSeventySevenPercent)
     EXPECT_DOUBLE_EQ(b.Report->TableWidth, 10.0);
 }
 
+TEST(ListFrame, FitScaleRoundsHalfToEven)
+{
+    struct Case { double leftMargin, lengthMM, quotient, fitScale; };
+    const Case cases[] = {
+        {1.0, 457.2, 42.5, 42},      // 850 / 20
+        {1.0, 2489.2, 8.5, 8},       // 850 / 100
+        {0.55, 254, 850 / 11.1, 77},
+        {1.0, 660.4, 850 / 28.0, 30},
+    };
+    const double saved = LeftMargin;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lengthMM);
+        ListBuild b;
+        b.Load(Config("<Band Type=\"DataView\">" + Column(c.lengthMM) + "</Band>"));
+        LeftMargin = c.leftMargin;
+        b.Report->InitPageAndColumns(b.Band("DataView"));
+        // The quotient is exact, so the case tests the rounding and not the arithmetic.
+        ASSERT_EQ(8.5 * 100 / (2 * LeftMargin + b.Report->TableWidth), c.quotient);
+        EXPECT_DOUBLE_EQ(b.Report->FitScale, c.fitScale);
+        EXPECT_DOUBLE_EQ(b.Report->PrintableWidth, b.Report->TableWidth);
+    }
+    LeftMargin = saved;
+}
+
+TEST(ListFrame, PaperStepLeavesTheColumnFiguresAlone)
+{
+    ListBuild b;
+    b.Load(Config(""));
+    TRvReport &r = *b.Report;
+    r.PaperWidthInch = r.PaperHeightInch = 1;
+    r.FitScale = 63;
+    r.TableWidth = 2.5;
+    r.PrintableWidth = 4.5;
+    r.FieldCount = 7;
+    r.ColumnCount = 6;
+    r.InitPaperSize();
+    EXPECT_DOUBLE_EQ(r.PaperWidthInch, 8.5);
+    EXPECT_DOUBLE_EQ(r.PaperHeightInch, 11.0);
+    EXPECT_DOUBLE_EQ(r.FitScale, 63);
+    EXPECT_DOUBLE_EQ(r.TableWidth, 2.5);
+    EXPECT_DOUBLE_EQ(r.PrintableWidth, 4.5);
+    EXPECT_EQ(r.FieldCount, 7);
+    EXPECT_EQ(r.ColumnCount, 6);
+}
+
 TEST(ListFrame, TableExactlyAsWideAsTheRoomDoesNotFit)
 {
     ListBuild b;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/list/ListFixture.h"
+#include "report_service/ListLayoutSupport.h"
 
 using namespace quillmark;
 using namespace quillmark::report;
@@ -261,4 +262,41 @@ TEST(ListTitle, HeadingsThatMakeNothing)
     EXPECT_NEAR(under->Width(), 3.95, 1e-12);
     // The misspelt row still keeps its height in the block.
     EXPECT_NEAR(b.Get<pack::TRaveBand>("BandTitle2")->Height(), In(13), 1e-12);
+}
+
+TEST(ListTitle, PlacementRulesOfTitleTexts)
+{
+    struct Case {
+        bool wrapped, setHeight;
+        double boxTop, boxHeight, lh, textWidth, w;
+        double top, height;   // NaN: height not set
+    };
+    const Case cases[] = {
+        // Three lines of 0.15 in in a box of 0.5 in: spare 0.05.
+        {true, true, 0, 0.5, 0.15, 2.2, 1.0, 0.065, 0.575},
+        {true, true, 1.0, 0.5, 0.15, 2.2, 1.0, 1.065, 0.575},
+        // A text taller than its box starts 0.04 in below the box top.
+        {true, true, 1.0, 0.5, 0.15, 5.0, 1.0, 1.04, 0.725},
+        // One line: the text width stays under w + 0.05.
+        {true, true, 0, 0.3, 0.15, 1.04, 1.0, 0.115, 0.325},
+        {false, true, 0.2, 0.3, 0.15, 0, 0, 0.315, 0.225},
+        {false, false, 0.2, 0.3, 0.15, 0, 0, 0.315, Any},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.boxTop << " " << c.textWidth << " " << c.wrapped);
+        ListBuild b;
+        b.Load(Config(""));
+        pack::TRavePage *page = b.NewPage(5);
+        auto *memo = pack::CreateComponent<TRaveMemo>(page, b.Report->Region);
+        if (c.wrapped)
+            layout::PlaceWrapped(*memo, c.boxTop, c.boxHeight, c.lh, c.textWidth, c.w);
+        else
+            layout::PlaceSingleLine(*memo, c.boxTop, c.boxHeight, c.lh, c.setHeight);
+        EXPECT_NEAR(memo->Top(), c.top, 1e-12);
+        if (c.height == c.height) {
+            EXPECT_NEAR(memo->Height(), c.height, 1e-12);
+        } else {
+            EXPECT_FALSE(memo->HeightSet());
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "pack/FontManager.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -60,13 +61,37 @@ private:
     std::unordered_map<std::string, std::unique_ptr<QFontMetricsF>> cache_;
 };
 
+MetricsCache *gCache = nullptr;
+
+// Fonts must not outlive the application object: the cache goes with it (a later application
+// builds a new one).
+void ReleaseCache()
+{
+    delete gCache;
+    gCache = nullptr;
+}
+
+// A host that unloads the library while its application still runs gets the fonts back, and
+// the application must not call into the unloaded library.
+struct CacheRelease {
+    ~CacheRelease()
+    {
+        if (gCache != nullptr) {
+            qRemovePostRoutine(ReleaseCache);
+            if (QGuiApplication::instance() != nullptr) ReleaseCache();
+        }
+    }
+} gCacheRelease;
+
 MetricsCache &Cache()
 {
     if (QGuiApplication::instance() == nullptr)
         throw ERaveError("字体管理器需要一个 QGuiApplication");
-    // Never destroyed: fonts must not outlive the application object at process exit.
-    static MetricsCache *cache = new MetricsCache;
-    return *cache;
+    if (gCache == nullptr) {
+        gCache = new MetricsCache;
+        qAddPostRoutine(ReleaseCache);
+    }
+    return *gCache;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -346,7 +347,11 @@ int TRPRender::RenderPdf(QIODevice &output, int first, int last, int dpi, std::s
     const double resolution = pdf.resolution();
     for (int i = begin; i < end; ++i) {
         if (i > begin) {
-            pdf.setPageLayout(LayoutFor(PageStream->Page(i)));
+            // A list report's pages share one size; a page layout is costly to build.
+            const TStreamPage &page = PageStream->Page(i);
+            const TStreamPage &previous = PageStream->Page(i - 1);
+            if (page.Width != previous.Width || page.Height != previous.Height)
+                pdf.setPageLayout(LayoutFor(page));
             pdf.newPage();
         }
         DrawPage(painter, i, resolution, resolution);
@@ -371,6 +376,13 @@ int TRPRender::RenderPdfFile(const std::string &path, int first, int last, int d
 QByteArray TRPRender::RenderPdfBytes(int first, int last, int dpi, std::string_view title)
 {
     QByteArray bytes;
+    if (PageStream) {
+        // Spares the growing copies of a long document (a list report page takes 4 to 8 KiB).
+        const auto [begin, end] = PageRange(PageStream->PageCount(), first, last);
+        const qsizetype pages = std::max(0, end - begin);
+        if (pages > 0)
+            bytes.reserve(std::min<qsizetype>(pages * 4096 + 65536, qsizetype(32) << 20));
+    }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     RenderPdf(buffer, first, last, dpi, title);

@@ -3,11 +3,11 @@
 // Text is drawn exactly as the stream says (the base renderer's rules).
 #include <QImage>
 #include <QPointer>
+#include <QScrollArea>   // QPointer needs the complete type wherever the class is used
 #include <functional>
 
 #include "pack/Render.h"
 
-class QScrollArea;
 class QWidget;
 
 namespace quillmark::pack {
