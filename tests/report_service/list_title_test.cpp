@@ -287,7 +287,8 @@ TEST(ListTitle, PlacementRulesOfTitleTexts)
         ListBuild b;
         b.Load(Config(""));
         pack::TRavePage *page = b.NewPage(5);
-        auto *memo = pack::CreateComponent<TRaveMemo>(page, b.Report->Region);
+        // A data text: it knows whether a height was given.
+        auto *memo = pack::CreateComponent<pack::TRaveDataText>(page, b.Report->Region);
         if (c.wrapped)
             layout::PlaceWrapped(*memo, c.boxTop, c.boxHeight, c.lh, c.textWidth, c.w);
         else
