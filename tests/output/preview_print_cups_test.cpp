@@ -24,7 +24,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <cups/cups.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <memory>
@@ -520,4 +522,68 @@ TEST_F(PreviewPrint, TheEmbeddedWindowPrintsWithoutAskingEvenWhenConfirmationIsO
     CallPrintEvent(event);
     EXPECT_FALSE(asked);
     EXPECT_EQ(NewJobs(before).size(), 1u);
+}
+
+TEST_F(PreviewPrint, UserColumnsOpenTheDialogOnItsColumnPageAndRerunTheListReport)
+{
+    const std::string dir = test::ScratchDir("preview_print_user_columns");
+    for (const char *file : {"list-template.xml", "sales-list.xml", "PrintSet.xml", "PrintSet.ini"})
+        std::filesystem::copy_file(test::SourcePath(std::string("examples/list/") + file), dir + "/" + file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::string db = dir + "/sales.db";
+    std::filesystem::remove(db);
+    sqlite3 *handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    const std::string sql = test::ReadFile(test::SourcePath("examples/list/sales.sql"));
+    ASSERT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+    classlib::TSqliteDataSet data(db, "SELECT * FROM sales");
+    classlib::TStringList params{"Company=C", "Period=P", "Dept=D", "Maker=M", "PrintDate=2026-12-27"};
+
+    bool ran = false;
+    WhenModal<TRsPreviewForm>([&](TRsPreviewForm *form) {
+        ran = true;
+        Idle();
+        EXPECT_TRUE(form->FCustomColumns);
+        EXPECT_TRUE(form->actnFile_Custom->isEnabled());
+        form->actnPage_Next->trigger();
+        pack::TRvPageStream *before = form->NDRPreview->PageStream;
+        int page = -1;
+        WhenModal<TRsSetupForm>([&](TRsSetupForm *setup) {
+            page = setup->pgMain->currentIndex();
+            setup->Btn_OK->click();
+        }, form);
+        QTest::keyClick(KeyTarget(form), Qt::Key_T, Qt::AltModifier);
+        EXPECT_EQ(page, 1) << "the column page";
+        EXPECT_NE(form->NDRPreview->PageStream, before);
+        EXPECT_EQ(form->NDRPreview->CurrentPage(), 1);
+        EXPECT_EQ(form->FReport->DataCount, 0);
+        form->close();
+    });
+    std::string msg = "untouched";
+    EXPECT_TRUE(PrintReport(dir + "/list-template.xml", dir + "/sales-list.xml", dir + "/PrintSet.xml", true,
+                            false, 0, &data, &params, msg, nullptr)) << msg;
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(msg, "untouched");
+}
+
+TEST_F(PreviewPrint, AModelReportHasNoUserColumns)
+{
+    Files f("no_user_columns");
+    std::string msg;
+    EXPECT_TRUE(Modal(f, [&](TRsPreviewForm *form) {
+        EXPECT_FALSE(form->actnFile_Custom->isEnabled());
+        bool dialog = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto *setup = qobject_cast<TRsSetupForm *>(QApplication::activeModalWidget())) {
+                dialog = true;
+                setup->Btn_Cancel->click();
+            }
+        });
+        watch.start(5);
+        QTest::keyClick(KeyTarget(form), Qt::Key_T, Qt::AltModifier);
+        Idle();
+        EXPECT_FALSE(dialog);
+    }, msg));
 }

@@ -204,6 +204,8 @@ struct OrderCase {
     int freeFirst;       // 0: the whole project at once, 1: the parent, 2: the child
 };
 
+void PrintTo(const OrderCase &c, std::ostream *os) { *os << c.name; }
+
 class LifetimeOrder : public Lifetime, public ::testing::WithParamInterface<OrderCase> {};
 
 TEST_P(LifetimeOrder, ParentAndChildAreFreedOnceInAnyOrder)

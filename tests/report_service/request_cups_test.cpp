@@ -280,6 +280,36 @@ TEST(Requests, AnAcceptedPageSetupDialogPrints)
     EXPECT_EQ(RowOrder(PdfText(pdf)), Names(1, 30));
 }
 
+TEST(Requests, APageSetupDialogThatEndsWithoutOutputCompletesTheRequest)
+{
+    // The dialog saves the settings but not its column choice (the configuration is gone by the
+    // time the user accepts): nothing prints and the request is done, with the message cleared.
+    const char *listConfig = "<Report Type=\"RvCustom\"><Band Type=\"DataView\">"
+                             "<DataField Field=\"Name\" Title=\"Name\" Visible=\"1\"/>"
+                             "</Band></Report>";
+    Request r("dialog_nocolumns", listConfig);
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    auto tries = std::make_shared<int>(0);
+    const std::string config = r.config;
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, config] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            fs::remove(config);
+            dialog->accept();
+            timer->deleteLater();
+        } else if (++*tries > 500) {
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+    std::string msg = "old";
+    EXPECT_TRUE(PrintReport(r.templ, r.config, r.setup, false, true, 0, nullptr, nullptr, msg, nullptr));
+    EXPECT_EQ(msg, "");
+    // Without its configuration a run could not have printed: True comes from the dialog.
+    EXPECT_FALSE(fs::exists(r.config)) << "the dialog did not run";
+    EXPECT_FALSE(PaperSaved);
+}
+
 TEST(Requests, APageSetupDialogWhoseSettingsCannotBeSavedFailsWithItsMessage)
 {
     // The dialog is accepted but its settings file is missing: nothing prints, and the request
