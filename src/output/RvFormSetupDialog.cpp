@@ -47,6 +47,24 @@ constexpr const char *kNoSortItem = "—请选择—";
 
 QString Q(const char *gbk) { return toQString(gbk); }
 
+// Fills a list of the device's choices (papers or sources); the first is chosen, then the one
+// whose id the device-mode record `dm` holds in `field`, when there is a record.
+template <class TInfo>
+void FillDeviceChoices(QComboBox *box, const std::vector<TInfo> &items, const TDevMode *dm,
+                       int16_t TDevMode::*field)
+{
+    box->clear();
+    for (const TInfo &item : items)
+        box->addItem(toQString(item.Name), item.Id);
+    if (box->count() > 0) {
+        box->setCurrentIndex(0);
+        if (dm)
+            for (int i = 0; i < box->count(); ++i)
+                if (box->itemData(i).toInt() == dm->*field)
+                    box->setCurrentIndex(i);
+    }
+}
+
 QFont FaceFont(const char *gbkFamily, int pixelHeight)
 {
     QFont font(toQString(gbkFamily));
@@ -716,28 +734,10 @@ void TRsSetupForm::LoadDeviceInfo()
     const TDevMode *dm = device.HasDevMode() ? device.DevMode() : nullptr;
 
     device.SetPapersSorted(true);
-    cmb_papers->clear();
-    for (const printing::TPaperInfo &paper : device.Papers())
-        cmb_papers->addItem(toQString(paper.Name), paper.Id);
-    if (cmb_papers->count() > 0) {
-        cmb_papers->setCurrentIndex(0);
-        if (dm)
-            for (int i = 0; i < cmb_papers->count(); ++i)
-                if (cmb_papers->itemData(i).toInt() == dm->dmPaperSize)
-                    cmb_papers->setCurrentIndex(i);
-    }
+    FillDeviceChoices(cmb_papers, device.Papers(), dm, &TDevMode::dmPaperSize);
 
     device.SetBinsSorted(true);
-    cmb_bins->clear();
-    for (const printing::TBinInfo &bin : device.Bins())
-        cmb_bins->addItem(toQString(bin.Name), bin.Id);
-    if (cmb_bins->count() > 0) {
-        cmb_bins->setCurrentIndex(0);
-        if (dm)
-            for (int i = 0; i < cmb_bins->count(); ++i)
-                if (cmb_bins->itemData(i).toInt() == dm->dmDefaultSource)
-                    cmb_bins->setCurrentIndex(i);
-    }
+    FillDeviceChoices(cmb_bins, device.Bins(), dm, &TDevMode::dmDefaultSource);
 
     if (dm) {
         const int16_t orientation = dm->dmOrientation;

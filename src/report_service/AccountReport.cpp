@@ -11,13 +11,6 @@ using classlib::TXmlNode;
 
 namespace {
 
-// Pixels per inch of the device; a driver that reports none counts as 100.
-double DevicePixelsPerInch(printing::TRPPrinterDevice &device, int index)
-{
-    const int value = device.GetDeviceCaps(index);
-    return value > 0 ? value : 100.0;
-}
-
 bool IsPrintedColumn(TXmlNode *column)
 {
     return column->NodeName() == "DataField" && column->Attribute("Visible") == "1";
@@ -51,22 +44,13 @@ bool TRvReport::BuildAccountReport(TXmlNode *Root, std::string &ErrorMsg)
         ReportName = report->Name();
         pack::TRavePage *page = report->FirstPage();
 
-        printing::TRPPrinterDevice &device = printing::PrinterDevice();
-        LeftMargin = device.GetDeviceCaps(printing::PHYSICALOFFSETX) /
-                         DevicePixelsPerInch(device, printing::LOGPIXELSX) + 0.3;
-        TopMargin = device.GetDeviceCaps(printing::PHYSICALOFFSETY) /
-                        DevicePixelsPerInch(device, printing::LOGPIXELSY) + 0.4;
+        layout::SetListMargins();
 
         InitAccountPageAndColumns(FindNodeByAttr(Root, "Band", "Type", "DataView"));
 
         Connection->SetDataSet(DataSet);
 
-        Region = layout::NewNamed<pack::TRaveRegion>(*this, page, page, "Region");
-        Region->SetTop(TopMargin);
-        Region->SetLeft(LeftMargin);
-        Region->SetWidth(PrintableWidth);
-        const double height = PaperHeightInch - TopMargin - 0.5;
-        Region->SetHeight(height > 0 ? height : PaperHeightInch);
+        Region = layout::NewMainRegion(*this, page, TopMargin);
         layout::Announce(Region);
 
         TXmlNode *dataViewBand = FindNodeByAttr(Root, "Band", "Type", "DataView");

@@ -1,7 +1,6 @@
 // The export ShowNoFormReport: a report request whose report is shown in the embedded preview
 // window docked into a control of the host. The window takes the report object over; the
 // call returns while it stays open. No exception leaves it.
-#include <cmath>
 #include <memory>
 
 #include "classlib/NumberText.h"
@@ -12,60 +11,13 @@
 #include "printing/PrinterDevice.h"
 #include "quillmark/Quillmark.h"
 #include "report_service/ReportSafeCall.h"
+#include "report_service/RequestSteps.h"
 #include "report_service/RvReportUtil.h"
 #include "report_service/RvrptGlobal.h"
 
 namespace quillmark::report {
 
 namespace {
-
-constexpr const char *NoPrinterMessage = "当前系统没有安装打印机！";
-
-// The device's paper as it was before the request; restored at its end.
-void SaveDevicePaper()
-{
-    if (PaperSaved)
-        return;
-    try {
-        const printing::TDevMode *devMode = printing::PrinterDevice().DevMode();
-        if (!devMode) {
-            PaperSaved = false;
-            return;
-        }
-        SavedPaperSize = devMode->dmPaperSize;
-        SavedPaperLength = devMode->dmPaperLength;
-        SavedPaperWidth = devMode->dmPaperWidth;
-        PaperSaved = true;
-    } catch (...) {
-        PaperSaved = false;
-    }
-}
-
-struct DevicePaperRestore {
-    ~DevicePaperRestore()
-    {
-        if (!PaperSaved)
-            return;
-        try {
-            printing::PrinterDevice().SetPaperSize(SavedPaperSize, SavedPaperWidth,
-                                                   SavedPaperLength);
-        } catch (...) {
-            // The request's outcome stands; the paper stays as the report left it.
-        }
-        PaperSaved = false;
-    }
-};
-
-double ClampOffset(double value)
-{
-    if (std::isnan(value))
-        return -200.0;
-    if (value < -200.0)
-        value = -200.0;
-    if (value > 200.0)
-        value = 200.0;
-    return value;
-}
 
 // The embedded window holds the report object: it is no longer the request's to free.
 void ReleaseUnlessHeld(std::unique_ptr<TRvReport> &report)
@@ -115,43 +67,14 @@ bool ShowNoFormReport(QWidget *PreviewParent, const std::string &ReportFile,
         report->SetEmbeddedPreview(true);
         report->PrintEvent = PrintEvent;
 
-        output::TPrintConfig config;
-        config.SortFields.clear();
-        config.StorePosition = false;
-        output::LoadPrintConfig(SetupFile, ConfigFile, config);
-        config.OffSetX = ClampOffset(OffSetX);
-        config.OffSetY = ClampOffset(OffSetY);
-        config.Orient = Orient;
-        if (Options) {
-            const std::string sortText = Options->Values("SortFields");
-            if (!sortText.empty()) {
-                config.SortFields.clear();
-                ParseSortFields(config.SortFields, sortText);
-            }
-        }
-        report->PrintConfig = config;
+        report->PrintConfig =
+            OwnPositionConfig(SetupFile, ConfigFile, OffSetX, OffSetY, Orient, Options);
 
-        std::string msg;
-        if (!report->Prepare(msg, dataCount)) {
-            ErrMsg = msg;
-            result = msg.empty();
-        } else {
-            if (DataSet)
-                report->SetDataSet(DataSet);
-            report->Params = Params;
-            if (Params)
-                for (int i = 0; i < Params->Count(); ++i)
-                    report->SetParam(Params->Names(i), Params->ValueFromIndex(i));
-            report->Pictures = Pictures;
-            if (Pictures)
-                for (int i = 0; i < Pictures->Count(); ++i)
-                    report->SetPicture(Pictures->Names(i), Pictures->ValueFromIndex(i));
-            if (report->Execute(msg))
-                result = true;
-            else
-                ErrMsg = msg;
+        bool prepared = false;
+        result = PrepareAndExecute(*report, dataCount, DataSet, Params, Pictures, ErrMsg,
+                                   &prepared);
+        if (prepared)
             PrintEvent = report->PrintEvent;
-        }
         ReleaseUnlessHeld(report);
     } catch (...) {
         ErrMsg = PreviewFailedMessage;

@@ -4,9 +4,34 @@
 
 #include <cmath>
 
+#include "printing/PrinterDevice.h"
 #include "report_service/LayoutNotation.h"
 
 namespace quillmark::report {
+
+double layout::DeviceOffsetInch(int offsetIndex, int pixelsIndex)
+{
+    printing::TRPPrinterDevice &device = printing::PrinterDevice();
+    const int pixels = device.GetDeviceCaps(pixelsIndex);
+    return device.GetDeviceCaps(offsetIndex) / (pixels > 0 ? pixels : 100.0);
+}
+
+void layout::SetListMargins()
+{
+    LeftMargin = DeviceOffsetInch(printing::PHYSICALOFFSETX, printing::LOGPIXELSX) + 0.3;
+    TopMargin = DeviceOffsetInch(printing::PHYSICALOFFSETY, printing::LOGPIXELSY) + 0.4;
+}
+
+pack::TRaveRegion *layout::NewMainRegion(TRvReport &report, pack::TRavePage *page, double top)
+{
+    auto *region = NewNamed<pack::TRaveRegion>(report, page, page, "Region");
+    region->SetTop(top);
+    region->SetLeft(LeftMargin);
+    region->SetWidth(report.PrintableWidth);
+    const double height = report.PaperHeightInch - TopMargin - 0.5;
+    region->SetHeight(height > 0 ? height : report.PaperHeightInch);
+    return region;
+}
 
 std::string TRvReport::NextNameSuffix()
 {

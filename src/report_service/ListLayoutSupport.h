@@ -51,6 +51,17 @@ inline double AttrInch(classlib::TXmlNode *node, const char *name)
     return MMToInch(GetNodeAttrFloat(node, name));
 }
 
+// The printer's unprintable offset along one axis in inches (a driver that reports no
+// resolution counts as 100 pixels per inch).
+double DeviceOffsetInch(int offsetIndex, int pixelsIndex);
+// Margins of the list and account reports: the printer's offsets plus 0.3 in (left) and
+// 0.4 in (top).
+void SetListMargins();
+// The main region of the list and account reports, not yet announced: at `top`, from the left
+// margin over the printable width, down to 0.5 in above the paper's end (the whole paper
+// height when that leaves nothing).
+pack::TRaveRegion *NewMainRegion(TRvReport &report, pack::TRavePage *page, double top);
+
 // Placement of title texts in a box (top and height), for a line height lh.
 // Wrapped: as many lines as the text needs in width w, centred, 0.04 in lower.
 void PlaceWrapped(pack::TRaveControl &text, double boxTop, double boxHeight, double lh,

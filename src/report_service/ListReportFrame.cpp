@@ -20,13 +20,6 @@ bool FooterLxOn(TXmlNode *footerBand)
            footerBand->Attribute("Lx") == "1";
 }
 
-// Pixels per inch of the device; a driver that reports none counts as 100.
-double PixelsPerInch(printing::TRPPrinterDevice &device, int index)
-{
-    const int value = device.GetDeviceCaps(index);
-    return value > 0 ? value : 100.0;
-}
-
 } // namespace
 
 bool TRvReport::BuildCustomReport(TXmlNode *Root, std::string &ErrorMsg)
@@ -44,23 +37,14 @@ bool TRvReport::BuildCustomReport(TXmlNode *Root, std::string &ErrorMsg)
         ReportName = report->Name();
         pack::TRavePage *page = report->FirstPage();
 
-        printing::TRPPrinterDevice &device = printing::PrinterDevice();
-        LeftMargin = device.GetDeviceCaps(printing::PHYSICALOFFSETX) /
-                         PixelsPerInch(device, printing::LOGPIXELSX) + 0.3;
-        TopMargin = device.GetDeviceCaps(printing::PHYSICALOFFSETY) /
-                        PixelsPerInch(device, printing::LOGPIXELSY) + 0.4;
+        layout::SetListMargins();
 
         TXmlNode *dataViewBand = FindNodeByAttr(Root, "Band", "Type", "DataView");
         InitPageAndColumns(dataViewBand);
 
         Connection->SetDataSet(DataSet);
 
-        Region = layout::NewNamed<pack::TRaveRegion>(*this, page, page, "Region");
-        Region->SetTop(NoDataCount() ? TopMargin : TopMargin - 0.2);
-        Region->SetLeft(LeftMargin);
-        Region->SetWidth(PrintableWidth);
-        const double height = PaperHeightInch - TopMargin - 0.5;
-        Region->SetHeight(height > 0 ? height : PaperHeightInch);
+        Region = layout::NewMainRegion(*this, page, NoDataCount() ? TopMargin : TopMargin - 0.2);
 
         TXmlNode *footerBand = FindNodeByAttr(Root, "Band", "Type", "Footer");
         if (FooterLxOn(footerBand))

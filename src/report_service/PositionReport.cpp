@@ -12,13 +12,6 @@ using classlib::TXmlNode;
 
 namespace {
 
-// Pixels per inch of the device; a driver that reports none counts as 100.
-double DevicePixelsPerInch(printing::TRPPrinterDevice &device, int index)
-{
-    const int value = device.GetDeviceCaps(index);
-    return value > 0 ? value : 100.0;
-}
-
 bool AttrIsOne(TXmlNode *node, const char *name)
 {
     return layout::TrimmedAttr(node, name) == "1";
@@ -38,11 +31,8 @@ bool TRvReport::BuildPositionReport(TXmlNode *Root, std::string &ErrorMsg)
         pack::TRavePage *page = report->FirstPage();
 
         // The region stands at the printer's unprintable offsets, with no extra margin.
-        printing::TRPPrinterDevice &device = printing::PrinterDevice();
-        TopMargin = device.GetDeviceCaps(printing::PHYSICALOFFSETY) /
-                    DevicePixelsPerInch(device, printing::LOGPIXELSY);
-        LeftMargin = device.GetDeviceCaps(printing::PHYSICALOFFSETX) /
-                     DevicePixelsPerInch(device, printing::LOGPIXELSX);
+        TopMargin = layout::DeviceOffsetInch(printing::PHYSICALOFFSETY, printing::LOGPIXELSY);
+        LeftMargin = layout::DeviceOffsetInch(printing::PHYSICALOFFSETX, printing::LOGPIXELSX);
 
         TXmlNode *band = Root->FindChild("Band");
         if (band == nullptr)
@@ -108,50 +98,39 @@ void TRvReport::BuildPositionBand(TXmlNode *BandNode, pack::TRavePage *Page,
             c->SetLeft(x);
             c->SetWidth(width);
         };
-        auto font = [&](pack::TRaveFontControl *c) {
+        // The rest of a text item after its content: justification, truncation, a memo's
+        // height, the font, then the announcement.
+        auto finish = [&](auto *c, auto setText, bool isMemoItem) {
+            setText();
+            c->SetFontJustify(justify);
+            c->SetTruncate(isTrunc);
+            if (isMemoItem && height > 0)
+                c->SetHeight(height);
             layout::ApplyFontSpec(*this, c->Font(), layout::TrimmedAttr(node, "Font"));
+            layout::Announce(c);
+        };
+        auto dataField = [&] {
+            std::string field;
+            ParamExprToDataField(node->Text(), field);
+            return field;
         };
 
         if (IsSameText(type, "RvText") && !isMemo) {
             auto *text = layout::NewNamed<pack::TRaveText>(*this, Page, band, "Text");
             place(text);
-            text->SetText(node->Text());
-            text->SetFontJustify(justify);
-            text->SetTruncate(isTrunc);
-            font(text);
-            layout::Announce(text);
+            finish(text, [&] { text->SetText(node->Text()); }, false);
         } else if (IsSameText(type, "RvText")) {
             auto *memo = layout::NewNamed<TRaveMemo>(*this, Page, band, "RvMemo");
             place(memo);
-            memo->SetText(node->Text());
-            memo->SetFontJustify(justify);
-            memo->SetTruncate(isTrunc);
-            if (height > 0)
-                memo->SetHeight(height);
-            font(memo);
-            layout::Announce(memo);
+            finish(memo, [&] { memo->SetText(node->Text()); }, true);
         } else if (IsSameText(type, "RvParam") && !isMemo) {
             auto *text = layout::NewNamed<pack::TRaveDataText>(*this, Page, band, "DataText");
             place(text);
-            std::string field;
-            ParamExprToDataField(node->Text(), field);
-            text->SetDataField(field);
-            text->SetFontJustify(justify);
-            text->SetTruncate(isTrunc);
-            font(text);
-            layout::Announce(text);
+            finish(text, [&] { text->SetDataField(dataField()); }, false);
         } else if (IsSameText(type, "RvParam")) {
             auto *memo = layout::NewNamed<TRaveDataMemo>(*this, Page, band, "DataMemo");
             place(memo);
-            std::string field;
-            ParamExprToDataField(node->Text(), field);
-            memo->SetDataField(field);
-            memo->SetFontJustify(justify);
-            memo->SetTruncate(isTrunc);
-            if (height > 0)
-                memo->SetHeight(height);
-            font(memo);
-            layout::Announce(memo);
+            finish(memo, [&] { memo->SetDataField(dataField()); }, true);
         } else if (IsSameText(type, "RaveBitmap")) {
             auto *bitmap = pack::CreateComponent<pack::TRaveBitmap>(Page, band);
             // The host's pictures find their component by this name.

@@ -15,6 +15,7 @@
 #include "output/PrinterCheck.h"
 #include "output/RvFormSetup.h"
 #include "printing/PrinterDevice.h"
+#include "report_service/RequestSteps.h"
 #include "report_service/RvReportUtil.h"
 #include "report_service/RvrptGlobal.h"
 
@@ -26,7 +27,6 @@ using classlib::TXmlNode;
 
 namespace {
 
-constexpr const char *NoPrinterMessage = "当前系统没有安装打印机！";
 constexpr const char *ConfigMissingMessage = "配置文件不存在！";
 constexpr const char *ConfigFormatMessage = "指定的配置文件格式不对！";
 constexpr const char *NotCustomMessage = "配置文件指定的报表类型不是自定义报表(RvCustom)！";
@@ -35,56 +35,7 @@ constexpr const char *NotCustomOrAccountMessage =
 constexpr const char *NoFieldBandMessage = "配置文件中不存在自定义字段节点！";
 constexpr const char *CheckPrinterFailedMessage = "检查打印机时出现错误！";
 
-// ---- Paper save and restore around a request -------------------------------------------
-
-void SavePaper()
-{
-    if (PaperSaved)
-        return;
-    try {
-        const printing::TDevMode *devMode = printing::PrinterDevice().DevMode();
-        if (!devMode) {
-            PaperSaved = false;
-            return;
-        }
-        SavedPaperSize = devMode->dmPaperSize;
-        SavedPaperLength = devMode->dmPaperLength;
-        SavedPaperWidth = devMode->dmPaperWidth;
-        PaperSaved = true;
-    } catch (...) {
-        PaperSaved = false;
-    }
-}
-
-void RestorePaper()
-{
-    if (!PaperSaved)
-        return;
-    try {
-        printing::PrinterDevice().SetPaperSize(SavedPaperSize, SavedPaperWidth, SavedPaperLength);
-    } catch (...) {
-        // The request's outcome stands; the paper stays as the report left it.
-    }
-    PaperSaved = false;
-}
-
-// Runs on every way out of a request once the paper was (or was tried to be) saved.
-struct PaperRestorer {
-    ~PaperRestorer() { RestorePaper(); }
-};
-
 // ---- Report requests ---------------------------------------------------------------------
-
-double ClampOffset(double value)
-{
-    if (std::isnan(value))
-        return -200.0;
-    if (value < -200.0)
-        value = -200.0;
-    if (value > 200.0)
-        value = 200.0;
-    return value;
-}
 
 int DataCountOf(TStrings *params)
 {
@@ -120,8 +71,8 @@ bool RunRequest(const RequestArgs &args, std::string &ErrMsg)
         ErrMsg = NoPrinterMessage;
         return false;
     }
-    SavePaper();
-    PaperRestorer restorer;
+    SaveDevicePaper();
+    DevicePaperRestore restore;
 
     std::unique_ptr<TRvReport> report;
     try {
@@ -132,47 +83,18 @@ bool RunRequest(const RequestArgs &args, std::string &ErrMsg)
         report->ShowSetup = args.ShowSetup;
         report->Preview = args.Preview;
 
-        output::TPrintConfig config;
         if (!args.OwnPosition) {
+            output::TPrintConfig config;
             config.StorePosition = true;
             output::LoadPrintConfig(args.SetupFile, args.ConfigFile, config);
+            report->PrintConfig = config;
         } else {
-            config.SortFields.clear();
-            config.StorePosition = false;
-            output::LoadPrintConfig(args.SetupFile, args.ConfigFile, config);
-            config.OffSetX = ClampOffset(args.OffSetX);
-            config.OffSetY = ClampOffset(args.OffSetY);
-            config.Orient = args.Orient;
-            if (args.Options) {
-                const std::string sortText = args.Options->Values("SortFields");
-                if (!sortText.empty()) {
-                    config.SortFields.clear();
-                    ParseSortFields(config.SortFields, sortText);
-                }
-            }
+            report->PrintConfig = OwnPositionConfig(args.SetupFile, args.ConfigFile, args.OffSetX,
+                                                    args.OffSetY, args.Orient, args.Options);
         }
-        report->PrintConfig = config;
 
-        std::string msg;
-        if (!report->Prepare(msg, dataCount)) {
-            ErrMsg = msg;
-            result = msg.empty();
-        } else {
-            if (args.DataSet)
-                report->SetDataSet(args.DataSet);
-            report->Params = args.Params;
-            if (args.Params)
-                for (int i = 0; i < args.Params->Count(); ++i)
-                    report->SetParam(args.Params->Names(i), args.Params->ValueFromIndex(i));
-            report->Pictures = args.Pictures;
-            if (args.Pictures)
-                for (int i = 0; i < args.Pictures->Count(); ++i)
-                    report->SetPicture(args.Pictures->Names(i), args.Pictures->ValueFromIndex(i));
-            if (report->Execute(msg))
-                result = true;
-            else
-                ErrMsg = msg;
-        }
+        result = PrepareAndExecute(*report, dataCount, args.DataSet, args.Params, args.Pictures,
+                                   ErrMsg);
         report.reset();
     } catch (...) {
         ErrMsg = args.FailedMessage;

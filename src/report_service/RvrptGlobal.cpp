@@ -20,6 +20,39 @@ void RequireNode(const TXmlNode *node)
         throw classlib::EXmlError("No XML node was given");
 }
 
+// An attribute's number; 0 when the node, the attribute or a valid number is missing.
+template <class T, class Parse>
+T AttrNumber(TXmlNode *node, std::string_view name, Parse parse)
+{
+    try {
+        if (!node)
+            return 0;
+        const std::string text = node->Attribute(name);
+        if (text.empty())
+            return 0;
+        return parse(text).value_or(T(0));
+    } catch (...) {
+        return 0;
+    }
+}
+
+// A child element's text as a number; `fallback` when it is missing or not a number.
+template <class T, class Parse>
+bool ReadChildNumber(TXmlNode *node, std::string_view name, T &value, T fallback, Parse parse)
+{
+    try {
+        if (node)
+            if (TXmlNode *child = node->FindChild(name))
+                if (auto v = parse(child->Text())) {
+                    value = *v;
+                    return true;
+                }
+    } catch (...) {
+    }
+    value = fallback;
+    return false;
+}
+
 // The class library's MulDiv: a * b / c rounded half away from zero; -1 when c is 0.
 int MulDiv(int a, int b, int c)
 {
@@ -99,30 +132,12 @@ std::string GetDelimitedItem(std::string_view Text, std::string_view Delim, int 
 
 double GetNodeAttrFloat(TXmlNode *Node, std::string_view Name)
 {
-    try {
-        if (!Node)
-            return 0;
-        const std::string text = Node->Attribute(Name);
-        if (text.empty())
-            return 0;
-        return classlib::TryStrToFloat(text).value_or(0.0);
-    } catch (...) {
-        return 0;
-    }
+    return AttrNumber<double>(Node, Name, classlib::TryStrToFloat);
 }
 
 int GetNodeAttrInt(TXmlNode *Node, std::string_view Name)
 {
-    try {
-        if (!Node)
-            return 0;
-        const std::string text = Node->Attribute(Name);
-        if (text.empty())
-            return 0;
-        return classlib::TryStrToInt(text).value_or(0);
-    } catch (...) {
-        return 0;
-    }
+    return AttrNumber<int>(Node, Name, classlib::TryStrToInt);
 }
 
 bool ReadChildText(TXmlNode *Node, std::string_view Name, std::string &Value,
@@ -139,32 +154,13 @@ bool ReadChildText(TXmlNode *Node, std::string_view Name, std::string &Value,
 
 bool ReadChildInt(TXmlNode *Node, std::string_view Name, int &Value, int Default)
 {
-    try {
-        if (Node)
-            if (TXmlNode *child = Node->FindChild(Name))
-                if (auto v = classlib::TryStrToInt(child->Text())) {
-                    Value = *v;
-                    return true;
-                }
-    } catch (...) {
-    }
-    Value = Default;
-    return false;
+    return ReadChildNumber<int>(Node, Name, Value, Default, classlib::TryStrToInt);
 }
 
 bool ReadChildFloat(TXmlNode *Node, std::string_view Name, double &Value, int Default)
 {
-    try {
-        if (Node)
-            if (TXmlNode *child = Node->FindChild(Name))
-                if (auto v = classlib::TryStrToFloat(child->Text())) {
-                    Value = *v;
-                    return true;
-                }
-    } catch (...) {
-    }
-    Value = static_cast<double>(Default);
-    return false;
+    return ReadChildNumber<double>(Node, Name, Value, static_cast<double>(Default),
+                                   classlib::TryStrToFloat);
 }
 
 TXmlNode *FindNodeByAttr(TXmlNode *Node, std::string_view Tag, std::string_view AttrName,

@@ -94,6 +94,11 @@ struct EncodingCase {
     const char *declared; // nullptr: no declaration at all
     bool gbkBytes;        // file bytes of the Chinese text are GBK (else UTF-8)
 };
+// Named by its fields: the default printer would read the struct's padding bytes.
+void PrintTo(const EncodingCase &c, std::ostream *os)
+{
+    *os << (c.declared ? c.declared : "(none)") << (c.gbkBytes ? " gbk" : " utf8");
+}
 
 class XmlEncodings : public ::testing::TestWithParam<EncodingCase> {};
 

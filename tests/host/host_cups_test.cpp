@@ -6,18 +6,17 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include <QWidget>
 
 #include "TestEnv.h"
+#include "../printing/support/CupsTestUtil.h"
 #include "classlib/Gbk.h"
 #include "classlib/SqliteDataSet.h"
 #include "classlib/Strings.h"
@@ -28,6 +27,7 @@ using quillmark::test::RunCommand;
 using quillmark::test::ScratchDir;
 using quillmark::test::WriteFile;
 namespace fs = std::filesystem;
+namespace cups = quillmark::test::cups;
 namespace fx = quillmark::test::requests;
 
 namespace {
@@ -63,29 +63,6 @@ Library &Lib()
 {
     static Library library;
     return library;
-}
-
-std::set<std::string> Jobs(const std::string &queue)
-{
-    const char *cups = std::getenv("QM_CUPS_DIR");
-    std::set<std::string> jobs;
-    std::error_code ec;
-    for (const auto &entry : fs::directory_iterator(std::string(cups ? cups : "") + "/out/" + queue, ec))
-        if (entry.path().extension() == ".pdf")
-            jobs.insert(entry.path().string());
-    return jobs;
-}
-
-std::string WaitForJob(const std::string &queue, const std::set<std::string> &before)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const std::string &job : Jobs(queue))
-            if (!before.count(job))
-                return job;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return {};
 }
 
 } // namespace
@@ -166,14 +143,14 @@ TEST(Host, PrintReportPrintsTheHostsDataSortedAsTheSettingsSay)
 
     classlib::TSqliteDataSet data(db, "SELECT Name, Amount FROM sales");
     classlib::TStringList params{"who=主机"};
-    const auto before = Jobs("Office");
+    const auto before = cups::JobPdfs("Office");
     ASSERT_TRUE(print(templ, config, setup, false, false, -1, &data, &params, msg, nullptr));
     EXPECT_EQ(msg, "untouched");
     EXPECT_EQ(data.Sort(), "Name DESC ") << "the host's data set was sorted";
 
-    const std::string pdf = WaitForJob("Office", before);
+    const std::string pdf = cups::WaitForNewJobPdf("Office", before);
     ASSERT_FALSE(pdf.empty()) << "no job arrived";
-    const std::string text = RunCommand("pdftotext -layout '" + pdf + "' -").output;
+    const std::string text = cups::PdfText(pdf);
     std::vector<std::string> rows;
     const std::regex re("R[0-9][0-9]");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)

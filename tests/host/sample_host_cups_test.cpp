@@ -23,11 +23,6 @@ struct SampleCase {
 
 class SampleHost : public ::testing::TestWithParam<SampleCase> {};
 
-std::string PdfText(const std::string &pdf)
-{
-    return RunCommand("pdftotext -layout '" + pdf + "' - 2>/dev/null").output;
-}
-
 TEST_P(SampleHost, PrintsTheSampleReport)
 {
     const SampleCase &c = GetParam();
@@ -54,7 +49,7 @@ TEST_P(SampleHost, PrintsTheSampleReport)
 
     if (c.pages > 0)
         EXPECT_EQ(cups::PdfPages(pdf), c.pages);
-    const std::string text = PdfText(pdf);
+    const std::string text = cups::PdfText(pdf);
     for (const std::string &gbk : c.texts) {
         const std::string expected = quillmark::classlib::toUtf8(gbk);   // pdftotext writes UTF-8
         EXPECT_NE(text.find(expected), std::string::npos) << "missing \"" << expected << "\" in\n" << text;

@@ -19,6 +19,8 @@ struct AdjustCase {
     int scale;
     double inches;
 };
+// Named by its fields: the default printer would read the struct's padding bytes.
+void PrintTo(const AdjustCase &c, std::ostream *os) { *os << c.scale << " -> " << c.inches; }
 
 class ScaleTopAdjustTable : public ::testing::TestWithParam<AdjustCase> {};
 
@@ -115,6 +117,10 @@ struct LayoutCase {
     double autoScale;
     int expectedScale;
 };
+void PrintTo(const LayoutCase &c, std::ostream *os)
+{
+    *os << c.scaleType << "/" << c.scale << "/" << c.autoScale;
+}
 
 class LayoutScale : public ::testing::TestWithParam<LayoutCase> {};
 

@@ -40,55 +40,6 @@ constexpr const char *kRejecting = "DriversReject"; // refuses every job
 
 // The print server of these tests alone, so that the shared one keeps its queues.
 std::unique_ptr<tc::OwnServer> gServer;
-std::string gSavedServer;
-
-std::string OutDir(const std::string &queue) { return gServer->Dir() + "/out/" + queue; }
-
-// Job ids the server knows for a queue (pending and completed).
-std::set<int> ServerJobs(const std::string &queue)
-{
-    const auto r = test::RunCommand("CUPS_SERVER='" + gServer->Socket() + "' lpstat -W all -o " +
-                                    queue + " 2>/dev/null");
-    std::set<int> ids;
-    const std::regex line(queue + "-([0-9]+)");
-    for (std::sregex_iterator it(r.output.begin(), r.output.end(), line), end; it != end; ++it)
-        ids.insert(std::stoi((*it)[1]));
-    return ids;
-}
-
-std::vector<int> NewJobs(const std::set<int> &before, const std::string &queue)
-{
-    std::vector<int> ids;
-    for (int id : ServerJobs(queue))
-        if (!before.count(id))
-            ids.push_back(id);
-    return ids;
-}
-
-// The job's PDF once the queue has written it; nothing after the timeout.
-std::optional<std::string> WaitForJobFile(const std::string &queue, int id)
-{
-    const std::string path = OutDir(queue) + "/" + std::to_string(id) + ".pdf";
-    for (int i = 0; i < 1000; ++i) {
-        if (std::filesystem::exists(path))
-            return path;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::nullopt;
-}
-
-std::string JobTitle(const std::string &queue, int id)
-{
-    std::string t = test::ReadFile(OutDir(queue) + "/" + std::to_string(id) + ".title");
-    while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
-        t.pop_back();
-    return t;
-}
-
-std::string PdfText(const std::string &path)
-{
-    return test::RunCommand("pdftotext -layout '" + path + "' - 2>/dev/null").output;
-}
 
 struct ProgressSeen {
     std::vector<std::string> labels;
@@ -104,15 +55,12 @@ protected:
         ASSERT_TRUE(gServer->AddQueue(kQueue));
         ASSERT_TRUE(gServer->AddQueue(kRejecting));
         ASSERT_EQ(gServer->Run(std::string("cupsreject ") + kRejecting), 0);
-        gSavedServer = cupsServer();
-        cupsSetServer(gServer->Socket().c_str());
-        printing::PrinterDevice().Refresh();
+        gServer->Use();
     }
 
     static void TearDownTestSuite()
     {
-        cupsSetServer(gSavedServer.c_str());
-        printing::PrinterDevice().Refresh();
+        gServer->StopUsing();
         gServer.reset();
     }
 
@@ -147,7 +95,7 @@ protected:
     void PrintAndCheckPages(int pages)
     {
         std::string msg = "stale";
-        before_ = ServerJobs(kQueue);
+        before_ = gServer->Jobs(kQueue);
         test::drivers::StatusCloses closes;
         EXPECT_TRUE(output::PrintReportDirect(*report_, msg));
         EXPECT_EQ(closes.Count(), 1);                   // closed after printing, then freed
@@ -165,12 +113,12 @@ protected:
     std::vector<std::string> JobFiles()
     {
         std::vector<std::string> files;
-        for (int id : NewJobs(before_, kQueue)) {
-            auto file = WaitForJobFile(kQueue, id);
+        for (int id : gServer->NewJobs(before_, kQueue)) {
+            auto file = gServer->WaitForJobFile(kQueue, id);
             EXPECT_TRUE(file.has_value()) << "job " << id << " wrote no file";
             if (file) {
                 files.push_back(*file);
-                EXPECT_EQ(JobTitle(kQueue, id), classlib::toUtf8("直接打印测试"));
+                EXPECT_EQ(gServer->JobTitle(kQueue, id), classlib::toUtf8("直接打印测试"));
             }
         }
         return files;
@@ -210,7 +158,7 @@ TEST_P(DriverPrintRange, PrintsTheRangeOncePerCopy)
     ASSERT_EQ(static_cast<int>(files.size()), c.jobs);
     for (const std::string &file : files) {
         EXPECT_EQ(tc::PdfPages(file), static_cast<int>(c.pages.size())) << file;
-        const std::string text = PdfText(file);
+        const std::string text = tc::PdfText(file);
         for (int page = 1; page <= 5; ++page) {
             const bool wanted = std::find(c.pages.begin(), c.pages.end(), page) != c.pages.end();
             EXPECT_EQ(text.find("PAGE-" + std::to_string(page)) != std::string::npos, wanted)
@@ -254,7 +202,7 @@ TEST_F(DriverPrint, AFailingGenerationSendsNothingAndCleansUp)
         if (page == 3)
             throw std::runtime_error("generation fails on page 3");
     };
-    const std::set<int> before = ServerJobs(kQueue);
+    const std::set<int> before = gServer->Jobs(kQueue);
     std::string msg = "stale";
     EXPECT_THROW(output::PrintReportDirect(*report_, msg), std::runtime_error);
     EXPECT_EQ(msg, "");
@@ -262,14 +210,14 @@ TEST_F(DriverPrint, AFailingGenerationSendsNothingAndCleansUp)
     EXPECT_EQ(Writer().StatusLabel, nullptr);
     EXPECT_EQ(Writer().Stream(), nullptr);
     EXPECT_TRUE(report_->Project->Active());   // left open after a failure
-    EXPECT_TRUE(NewJobs(before, kQueue).empty());
+    EXPECT_TRUE(gServer->NewJobs(before, kQueue).empty());
 }
 
 TEST_F(DriverPrint, APrinterThatRefusesTheJobRaisesAfterTheCleanUp)
 {
     ASSERT_TRUE(printing::PrinterDevice().SelectPrinter(kRejecting, true));
     report_->PrintConfig.Copies = 2;
-    const std::set<int> before = ServerJobs(kRejecting);
+    const std::set<int> before = gServer->Jobs(kRejecting);
     std::string msg = "stale";
     test::drivers::StatusCloses closes;
     EXPECT_ANY_THROW(output::PrintReportDirect(*report_, msg));
@@ -279,8 +227,8 @@ TEST_F(DriverPrint, APrinterThatRefusesTheJobRaisesAfterTheCleanUp)
     EXPECT_EQ(Writer().StatusLabel, nullptr);
     EXPECT_EQ(Writer().Stream(), nullptr);
     EXPECT_TRUE(report_->Project->Active());
-    EXPECT_TRUE(NewJobs(before, kRejecting).empty());   // nothing left in its queue
-    EXPECT_TRUE(std::filesystem::is_empty(OutDir(kRejecting)));
+    EXPECT_TRUE(gServer->NewJobs(before, kRejecting).empty());   // nothing left in its queue
+    EXPECT_TRUE(std::filesystem::is_empty(gServer->OutDir(kRejecting)));
 }
 
 } // namespace

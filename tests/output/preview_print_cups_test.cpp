@@ -53,40 +53,32 @@ constexpr const char *kQueue = "PreviewQ";
 constexpr const char *kStopped = "PreviewStop";
 
 std::unique_ptr<tc::OwnServer> gServer;
-std::string gSavedServer;
 
-std::set<int> ServerJobs(const std::string &queue)
-{
-    const auto r = test::RunCommand("CUPS_SERVER='" + gServer->Socket() + "' lpstat -W all -o " +
-                                    queue + " 2>/dev/null");
-    std::set<int> ids;
-    const std::regex line(queue + "-([0-9]+)");
-    for (std::sregex_iterator it(r.output.begin(), r.output.end(), line), end; it != end; ++it)
-        ids.insert(std::stoi((*it)[1]));
-    return ids;
-}
+std::set<int> ServerJobs(const std::string &queue) { return gServer->Jobs(queue); }
 
 std::vector<int> NewJobs(const std::set<int> &before, const std::string &queue = kQueue)
 {
-    std::vector<int> ids;
-    for (int id : ServerJobs(queue))
-        if (!before.count(id))
-            ids.push_back(id);
-    return ids;
+    return gServer->NewJobs(before, queue);
 }
 
 std::string JobPdf(int id, const std::string &queue = kQueue)
 {
-    const std::string path = gServer->Dir() + "/out/" + queue + "/" + std::to_string(id) + ".pdf";
-    for (int i = 0; i < 1000 && !std::filesystem::exists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return path;
+    return gServer->WaitForJobFile(queue, id)
+        .value_or(gServer->OutDir(queue) + "/" + std::to_string(id) + ".pdf");
 }
 
-std::string PdfText(const std::string &path)
-{
-    return test::RunCommand("pdftotext -layout '" + path + "' - 2>/dev/null").output;
-}
+// A host control of 640 x 480 on the screen.
+struct ShownHost : QWidget {
+    ShownHost()
+    {
+        resize(640, 480);
+        show();
+    }
+};
+
+// Settings root text that turns the confirmation before a preview's print on.
+const std::string kConfirmOn =
+    "  <PARAMETERS>\n    <PARAMETER><NAME>PrintConfirm</NAME><VALUE>1</VALUE></PARAMETER>\n  </PARAMETERS>\n";
 
 bool AnotherReportCanBeMade()
 {
@@ -122,14 +114,11 @@ protected:
         ASSERT_TRUE(gServer->AddQueue(kQueue));
         ASSERT_TRUE(gServer->AddQueue(kStopped));
         ASSERT_EQ(gServer->Run(std::string("cupsdisable ") + kStopped), 0);
-        gSavedServer = cupsServer();
-        cupsSetServer(gServer->Socket().c_str());
-        printing::PrinterDevice().Refresh();
+        gServer->Use();
     }
     static void TearDownTestSuite()
     {
-        cupsSetServer(gSavedServer.c_str());
-        printing::PrinterDevice().Refresh();
+        gServer->StopUsing();
         gServer.reset();
     }
     void SetUp() override { ASSERT_TRUE(printing::PrinterDevice().SelectPrinter(kQueue, true)); }
@@ -147,13 +136,7 @@ protected:
     {
         classlib::TSqliteDataSet data(f.db, "SELECT Name, Amount FROM sales");
         bool ran = false;
-        WhenModal<TRsPreviewForm>([&](TRsPreviewForm *form) {
-            ran = true;
-            Idle();
-            step(form);
-            if (form->isVisible())
-                form->close();
-        });
+        OnModalPreview(step, ran);
         const bool ok = PrintReport(f.templ, f.config, f.setup, true, false, 0, &data, nullptr, msg, nullptr);
         EXPECT_TRUE(ran);
         return ok;
@@ -203,7 +186,7 @@ TEST_F(PreviewPrint, ThePageRangePrintsOnceForEveryCopy)
         for (int id : jobs) {
             const std::string pdf = JobPdf(id);
             EXPECT_EQ(tc::PdfPages(pdf), 2);
-            const std::string text = PdfText(pdf);
+            const std::string text = tc::PdfText(pdf);
             EXPECT_EQ(text.find("R01"), std::string::npos);
             EXPECT_NE(text.find(pages == 3 ? "R100" : "R50"), std::string::npos);
         }
@@ -216,8 +199,7 @@ TEST_F(PreviewPrint, ThePageRangePrintsOnceForEveryCopy)
 
 TEST_F(PreviewPrint, PrintConfirmAsksFirstAndCancelPrintsNothing)
 {
-    Files f("confirm", kQueue,
-            "  <PARAMETERS>\n    <PARAMETER><NAME>PrintConfirm</NAME><VALUE>1</VALUE></PARAMETER>\n  </PARAMETERS>\n");
+    Files f("confirm", kQueue, kConfirmOn);
     std::string msg;
     EXPECT_TRUE(Modal(f, [&](TRsPreviewForm *form) {
         for (bool accept : {false, true}) {
@@ -325,12 +307,7 @@ TEST_F(PreviewPrint, TheEmbeddedWindowDocksPrintsAndHoldsTheOneReportObject)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     // Meanwhile the other requests fail: only one complete report object can exist.
-    std::string other;
-    EXPECT_FALSE(PrintReport(f.templ, f.config, f.setup, false, false, 0, nullptr, nullptr, other, nullptr));
-    EXPECT_EQ(other, "打印过程中出现错误！");
-    EXPECT_FALSE(PrintReportEx(f.templ, f.config, f.setup, false, false, 0, nullptr, nullptr, 0, 0, 0, other,
-                               nullptr, nullptr));
-    EXPECT_EQ(other, "打印过程中出现错误，请检查打印机是否已联接！");
+    fx::ExpectRequestsRefused(f.templ, f.config, f.setup, false);
     EXPECT_FALSE(form.isNull()) << "the failed requests leave the window alone";
 
     // A second embedded request frees the first window and shows its own.
@@ -401,9 +378,7 @@ TEST_F(PreviewPrint, WithShowSetupEveryPrintOpensThePageSetupDialogFirst)
 {
     Files f("embedded_setup");
     classlib::TSqliteDataSet data(f.db, "SELECT Name, Amount FROM sales");
-    QWidget host;
-    host.resize(640, 480);
-    host.show();
+    ShownHost host;
     TPrintEvent event;
     std::string msg;
     ASSERT_TRUE(Embedded(f, &host, event, msg, true, &data));
@@ -437,11 +412,8 @@ TEST_F(PreviewPrint, WithShowSetupEveryPrintOpensThePageSetupDialogFirst)
 
 TEST_F(PreviewPrint, AnEmbeddedPrintOnAPrinterThatIsNotReadyEndsSilently)
 {
-    Files f("embedded_stopped", kStopped,
-            "  <PARAMETERS>\n    <PARAMETER><NAME>PrintConfirm</NAME><VALUE>1</VALUE></PARAMETER>\n  </PARAMETERS>\n");
-    QWidget host;
-    host.resize(640, 480);
-    host.show();
+    Files f("embedded_stopped", kStopped, kConfirmOn);
+    ShownHost host;
     TPrintEvent event;
     std::string msg;
     ASSERT_TRUE(Embedded(f, &host, event, msg));
@@ -464,9 +436,7 @@ TEST_F(PreviewPrint, AnEmbeddedPrintOnAPrinterThatIsNotReadyEndsSilently)
 TEST_F(PreviewPrint, AltOInTheDockedWindowRerunsIntoTheSameWindow)
 {
     Files f("embedded_rerun");
-    QWidget host;
-    host.resize(640, 480);
-    host.show();
+    ShownHost host;
     TPrintEvent event;
     std::string msg;
     ASSERT_TRUE(Embedded(f, &host, event, msg));
@@ -500,11 +470,8 @@ TEST_F(PreviewPrint, AltOInTheDockedWindowRerunsIntoTheSameWindow)
 
 TEST_F(PreviewPrint, TheEmbeddedWindowPrintsWithoutAskingEvenWhenConfirmationIsOn)
 {
-    Files f("embedded_confirm", kQueue,
-            "  <PARAMETERS>\n    <PARAMETER><NAME>PrintConfirm</NAME><VALUE>1</VALUE></PARAMETER>\n  </PARAMETERS>\n");
-    QWidget host;
-    host.resize(640, 480);
-    host.show();
+    Files f("embedded_confirm", kQueue, kConfirmOn);
+    ShownHost host;
     TPrintEvent event;
     std::string msg;
     ASSERT_TRUE(Embedded(f, &host, event, msg));

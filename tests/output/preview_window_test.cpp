@@ -59,13 +59,7 @@ protected:
     void RunModal(std::function<void(TRsPreviewForm *)> step)
     {
         bool ran = false;
-        WhenModal<TRsPreviewForm>([&](TRsPreviewForm *form) {
-            ran = true;
-            Idle();
-            step(form);
-            if (form->isVisible())
-                form->close();
-        });
+        OnModalPreview(step, ran);
         EXPECT_TRUE(output::ShowReportPreview(*report_));
         EXPECT_TRUE(ran);
     }

@@ -160,6 +160,8 @@ struct IniCase {
     const char *ini;
     bool visible;
 };
+// Named by its fields: the default printer would read the struct's padding bytes.
+void PrintTo(const IniCase &c, std::ostream *os) { *os << c.ini << (c.visible ? " visible" : ""); }
 
 class PrintConfirmIni : public ::testing::TestWithParam<IniCase> {};
 
@@ -186,6 +188,7 @@ struct EntryCase {
     std::string xml;
     const char *driver;   // expected DriverName; "" means defaults
 };
+void PrintTo(const EntryCase &c, std::ostream *os) { *os << c.name; }
 
 class ReportEntry : public ::testing::TestWithParam<EntryCase> {};
 
@@ -220,6 +223,7 @@ struct NumberCase {
     double offsetY;
     int orient;
 };
+void PrintTo(const NumberCase &c, std::ostream *os) { *os << c.inner; }
 
 class PrinterNumbers : public ::testing::TestWithParam<NumberCase> {};
 

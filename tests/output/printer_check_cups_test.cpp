@@ -26,6 +26,8 @@ struct CheckCase {
     const char *msg;     // CheckPrinterState
     const char *msgEx;   // CheckPrinterStateEx
 };
+// Named by its fields: the default printer would read the struct's padding bytes.
+void PrintTo(const CheckCase &c, std::ostream *os) { *os << c.name; }
 
 class PrinterState : public ::testing::TestWithParam<CheckCase> {};
 

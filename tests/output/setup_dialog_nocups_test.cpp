@@ -24,20 +24,12 @@ TEST(SetupDialogNoPrinter, ReportsItAndShowsNothing)
     const std::string list = WriteConfig(dir, "sales.xml", kListConfig);
     TPrintConfig config = LoadedConfig();
     config.Paper = "A4";
-    bool shown = false;
     // Should a dialog open after all, it is closed again and the test fails.
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&shown] {
-        if (QWidget *m = QApplication::activeModalWidget()) {
-            shown = true;
-            m->close();
-        }
-    });
-    probe.start(5);
+    const ModalCloser probe;
     std::string msg = "untouched";
     EXPECT_FALSE(ShowSetupForm(setup, list, 3, 2, 50, config, msg, 0));
     EXPECT_EQ(msg, "请先安装打印机！");
-    EXPECT_FALSE(shown);
+    EXPECT_FALSE(probe.Shown());
     EXPECT_EQ(config.Paper, "A4");
     EXPECT_EQ(config.Copies, 1);
     EXPECT_EQ(config.Scale, 100);

@@ -89,30 +89,36 @@ TEST(EngineGeneration, TotalsAfterLastRecordAndPageCount)
     EXPECT_EQ(texts.back(), "10");   // count after the last record
 }
 
-TEST(EngineGeneration, FooterOnNewPageHasNoRepeatedHeaders)
+// Where the rows and the total fall for a region's height and a number of records.
+struct PagingCase {
+    const char *name;
+    double regionHeight;
+    int records;
+    int pages;
+    int page;            // the page whose texts are checked
+    const char *texts;   // joined with '|'
+};
+
+class EnginePaging : public ::testing::TestWithParam<PagingCase> {};
+
+TEST_P(EnginePaging, RowsAndTotalFallOnTheirPages)
 {
+    const PagingCase &c = GetParam();
     LetterPaper paper;
-    // Rows fill page 1 exactly (0.5 + 4 x 0.25 = 1.5): the total needs a page of its own.
-    ListReport r(1.5, 4);
-    ASSERT_EQ(r.f.Generate(), 2);
-    EXPECT_EQ(r.f.Joined(2), "4");
+    ListReport r(c.regionHeight, c.records);
+    ASSERT_EQ(r.f.Generate(), c.pages);
+    EXPECT_EQ(r.f.Joined(c.page), c.texts);
 }
 
-TEST(EngineGeneration, BandEndingExactlyAtRegionEndMakesNoEmptyPage)
-{
-    LetterPaper paper;
-    ListReport r(1.75, 4);   // header + 4 rows + total = 1.75 exactly
-    ASSERT_EQ(r.f.Generate(), 1);
-    EXPECT_EQ(r.f.Joined(1), "Header|R1|R2|R3|R4|4");
-}
-
-TEST(EngineGeneration, EmptyDataSetPrintsHeadersFootersAndZeroTotals)
-{
-    LetterPaper paper;
-    ListReport r(5.0, 0);
-    ASSERT_EQ(r.f.Generate(), 1);
-    EXPECT_EQ(r.f.Joined(1), "Header|0");
-}
+INSTANTIATE_TEST_SUITE_P(
+    EngineGeneration, EnginePaging,
+    ::testing::Values(
+        // Rows fill page 1 exactly (0.5 + 4 x 0.25 = 1.5): the total needs a page of its own.
+        PagingCase{"FooterOnNewPageHasNoRepeatedHeaders", 1.5, 4, 2, 2, "4"},
+        // Header + 4 rows + total = 1.75 exactly.
+        PagingCase{"BandEndingExactlyAtRegionEndMakesNoEmptyPage", 1.75, 4, 1, 1, "Header|R1|R2|R3|R4|4"},
+        PagingCase{"EmptyDataSetPrintsHeadersFootersAndZeroTotals", 5.0, 0, 1, 1, "Header|0"}),
+    [](const ::testing::TestParamInfo<PagingCase> &info) { return std::string(info.param.name); });
 
 TEST(EngineGeneration, NoDataSetStillPrintsOnePage)
 {

@@ -50,6 +50,8 @@ struct SelectCase {
     bool selects;
     const char *expected; // device name afterwards (the start is Office)
 };
+// Named by its fields: the default printer would read the struct's padding bytes.
+void PrintTo(const SelectCase &c, std::ostream *os) { *os << c.name << (c.exact ? " exact" : ""); }
 
 class PrinterSelection : public ::testing::TestWithParam<SelectCase> {};
 
@@ -246,6 +248,7 @@ struct GeometryCase {
     int offsetY;
     int width;   // PHYSICALWIDTH
 };
+void PrintTo(const GeometryCase &c, std::ostream *os) { *os << c.printer << (c.landscape ? " landscape" : ""); }
 
 class DeviceGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
@@ -307,6 +310,7 @@ struct JobCase {
     const char *optionName;
     const char *optionValue;
 };
+void PrintTo(const JobCase &c, std::ostream *os) { *os << c.printer << " " << c.paper; }
 
 class DeviceJob : public ::testing::TestWithParam<JobCase> {};
 

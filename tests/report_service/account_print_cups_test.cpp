@@ -7,15 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
-#include <thread>
 
 #include "TestEnv.h"
+#include "../printing/support/CupsTestUtil.h"
 #include "classlib/Gbk.h"
 #include "classlib/SqliteDataSet.h"
 #include "classlib/Strings.h"
@@ -26,36 +25,9 @@ using quillmark::test::RunCommand;
 using quillmark::test::ScratchDir;
 using quillmark::test::SourcePath;
 namespace fs = std::filesystem;
+namespace cups = quillmark::test::cups;
 
 namespace {
-
-std::string QueueDir(const std::string &queue)
-{
-    const char *cups = std::getenv("QM_CUPS_DIR");
-    return std::string(cups ? cups : "") + "/out/" + queue;
-}
-
-std::set<std::string> Jobs(const std::string &queue)
-{
-    std::set<std::string> jobs;
-    std::error_code ec;
-    for (const auto &entry : fs::directory_iterator(QueueDir(queue), ec))
-        if (entry.path().extension() == ".pdf")
-            jobs.insert(entry.path().string());
-    return jobs;
-}
-
-std::string WaitForJob(const std::string &queue, const std::set<std::string> &before)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const std::string &job : Jobs(queue))
-            if (!before.count(job))
-                return job;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return {};
-}
 
 std::vector<std::string> Codes(const std::string &text)
 {
@@ -98,13 +70,13 @@ TEST(AccountPrint, FiftyRecordsPrintTheirCardsAcrossPages)
     }
     classlib::TSqliteDataSet data(db, "SELECT * FROM customers");
 
-    const auto before = Jobs("Office");
+    const auto before = cups::JobPdfs("Office");
     std::string msg;
     ASSERT_TRUE(report::PrintReport(dir + "/account-template.xml", dir + "/customer-cards.xml",
                                     dir + "/PrintSet.xml", false, false, 0, &data, nullptr, msg,
                                     nullptr))
         << classlib::toUtf8(msg);
-    const std::string pdf = WaitForJob("Office", before);
+    const std::string pdf = cups::WaitForNewJobPdf("Office", before);
     ASSERT_FALSE(pdf.empty()) << "no job arrived";
 
     // A4 on the office printer: margins 0.25 + 0.3 in left, 0.25 + 0.4 in top; the region ends

@@ -341,31 +341,44 @@ TEST(SetConfigFieldTitle, RetitlesEveryMatchingColumnIgnoringCase)
     EXPECT_EQ(Lines(*list), (std::vector<std::string>{"1客户名称", "1数量", "1客户名称"}));
 }
 
-TEST(SetConfigFieldTitle, AnUnknownFieldIsListedAndNothingIsSaved)
+// A title list with entries that match no column: the entries are listed and nothing is saved.
+struct BadTitlesCase {
+    const char *name;
+    bool (*retitle)(const std::string &, classlib::TStrings *, std::string &);
+    std::vector<std::string> titles;
+    const char *message;
+};
+
+class BadTitles : public ::testing::TestWithParam<BadTitlesCase> {};
+
+TEST_P(BadTitles, AreListedAndNothingIsSaved)
 {
-    const std::string dir = ScratchDir("column_titles_missing");
-    const std::string path = Config(dir);
+    const BadTitlesCase &c = GetParam();
+    const std::string path = Config(ScratchDir(std::string("column_bad_titles_") + c.name));
     const std::string before = ReadFile(path);
-    TStringList titles{"Name=新名称", "Nope=x", "Qty=y", "没有=z"};
+    TStringList titles;
+    for (const std::string &t : c.titles)
+        titles.Add(t);
     std::string msg;
-    EXPECT_FALSE(SetConfigFieldTitle(path, &titles, msg));
-    EXPECT_EQ(msg, "有部分字段没有找到匹配的项目:\n\r  字段名:Nope, 没有！");
+    EXPECT_FALSE(c.retitle(path, &titles, msg));
+    EXPECT_EQ(msg, c.message);
     EXPECT_EQ(ReadFile(path), before);
 }
 
-TEST(SetConfigIndexTitle, RetitlesByColumnNumberAndListsTheBadNumbers)
-{
-    const std::string dir = ScratchDir("column_index");
-    const std::string path = Config(dir);
-    const std::string before = ReadFile(path);
-    TStringList bad{"0=a", "4=b", "abc=c", "2=ok"};
-    std::string msg;
-    EXPECT_FALSE(SetConfigIndexTitle(path, &bad, msg));
-    EXPECT_EQ(msg, "有部分字段没有找到匹配的项目：\n\r  字段序号：0, 4, abc！");
-    EXPECT_EQ(ReadFile(path), before);
+INSTANTIATE_TEST_SUITE_P(
+    Columns, BadTitles,
+    ::testing::Values(
+        BadTitlesCase{"UnknownFieldNames", &SetConfigFieldTitle, {"Name=新名称", "Nope=x", "Qty=y", "没有=z"},
+                      "有部分字段没有找到匹配的项目:\n\r  字段名:Nope, 没有！"},
+        BadTitlesCase{"BadColumnNumbers", &SetConfigIndexTitle, {"0=a", "4=b", "abc=c", "2=ok"},
+                      "有部分字段没有找到匹配的项目：\n\r  字段序号：0, 4, abc！"}),
+    [](const ::testing::TestParamInfo<BadTitlesCase> &info) { return std::string(info.param.name); });
 
+TEST(SetConfigIndexTitle, RetitlesByColumnNumber)
+{
+    const std::string path = Config(ScratchDir("column_index"));
     TStringList good{"3=单价（元）", "1=品名"};
-    msg = "old";
+    std::string msg = "old";
     ASSERT_TRUE(SetConfigIndexTitle(path, &good, msg));
     EXPECT_EQ(msg, "");
     TStrings *list = nullptr;

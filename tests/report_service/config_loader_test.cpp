@@ -15,24 +15,16 @@
 
 using namespace quillmark;
 using namespace quillmark::report;
-using quillmark::test::ScratchDir;
 using quillmark::test::WriteFile;
 namespace fx = quillmark::test::requests;
 
 namespace {
 
-struct Files {
-    std::string dir, templ, config;
-};
+using Files = fx::ReportFiles;
 
 Files MakeFiles(const std::string &name, const std::string &configXml)
 {
-    Files f;
-    f.dir = ScratchDir("config_loader_" + name);
-    f.templ = fx::WriteSalesTemplate(f.dir);
-    f.config = f.dir + "/report.xml";
-    WriteFile(f.config, configXml);
-    return f;
+    return fx::WriteReportFiles("config_loader_" + name, configXml);
 }
 
 std::unique_ptr<TRvReport> PreviewReport(const Files &f)

@@ -25,7 +25,6 @@ using quillmark::test::ReadFile;
 using quillmark::test::RunCommand;
 using quillmark::test::ScratchDir;
 using quillmark::test::SourcePath;
-using quillmark::test::WriteFile;
 namespace fs = std::filesystem;
 namespace cups = quillmark::test::cups;
 
@@ -75,11 +74,13 @@ std::string TitleOf(int id)
     }
 }
 
-// Prints `config` on the default queue (Office) and returns the PDF of the job named `title`
+// Prints `config` over the example's data and parameters on the default queue (Office) and
+// returns the PDF of the job named `title`
 // (other tests may print on the same queue meanwhile).
-std::string PrintOnOffice(const Example &e, const std::string &config, const std::string &title,
-                          classlib::TDataSet &data, classlib::TStrings &params)
+std::string PrintOnOffice(const Example &e, const std::string &config, const std::string &title)
 {
+    classlib::TSqliteDataSet data(e.db, "SELECT * FROM sales");
+    classlib::TStringList params = Params();
     const std::set<int> before = cups::JobFiles("Office");
     std::string msg = "untouched";
     EXPECT_TRUE(report::PrintReport(e.templ, config, e.setup, false, false, -1, &data, &params,
@@ -94,20 +95,6 @@ std::string PrintOnOffice(const Example &e, const std::string &config, const std
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return {};
-}
-
-int PdfPages(const std::string &pdf)
-{
-    const std::string info = RunCommand("pdfinfo '" + pdf + "'").output;
-    std::smatch m;
-    const std::regex re("Pages:\\s+([0-9]+)");
-    return std::regex_search(info, m, re) ? std::stoi(m[1]) : -1;
-}
-
-std::string PdfText(const std::string &pdf, int page = 0)
-{
-    std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
-    return RunCommand("pdftotext -layout" + range + " '" + pdf + "' -").output;
 }
 
 std::string U(const char *gbk) { return classlib::toUtf8(gbk); }
@@ -139,14 +126,12 @@ void WritePicture(const std::string &pdf, int page, const std::string &name)
 TEST(ListPrint, SalesListOf200RecordsPrintsEveryRowTotalsAndPageNumbers)
 {
     const Example e = CopyExample("list_print_sales");
-    classlib::TSqliteDataSet data(e.db, "SELECT * FROM sales");
-    classlib::TStringList params = Params();
-    const std::string pdf = PrintOnOffice(e, e.config, "销售明细表", data, params);
+    const std::string pdf = PrintOnOffice(e, e.config, "销售明细表");
     ASSERT_FALSE(pdf.empty()) << "no job arrived";
 
-    const int pages = PdfPages(pdf);
+    const int pages = cups::PdfPages(pdf);
     ASSERT_GT(pages, 1);
-    const std::string text = PdfText(pdf);
+    const std::string text = cups::PdfText(pdf);
 
     // Header rows, the row table and the column titles.
     for (const char *word : {"销售明细表", "单位：华东分公司", "统计期间：2026年1月—12月", "制表部门",
@@ -164,12 +149,12 @@ TEST(ListPrint, SalesListOf200RecordsPrintsEveryRowTotalsAndPageNumbers)
     EXPECT_EQ(bills, expected);
 
     // Formatted values of the first bill: date, quantity, price, amount, memo column.
-    const std::string first = PdfText(pdf, 1);
+    const std::string first = cups::PdfText(pdf, 1);
     for (const char *value : {"2026-01-08", "上海东方百货", "6.03", "229.14", "现款结算"})
         EXPECT_NE(first.find(U(value)), std::string::npos) << U(value);
 
     // The totals on the last page: quantity, amount and the number of bills.
-    const std::string last = PdfText(pdf, pages);
+    const std::string last = cups::PdfText(pdf, pages);
     EXPECT_TRUE(std::regex_search(last, std::regex(U("合") + "\\s+" + U("计")))) << last;
     EXPECT_NE(last.find("12,020"), std::string::npos) << last;
     EXPECT_NE(last.find("537,646.80"), std::string::npos) << last;
@@ -179,7 +164,7 @@ TEST(ListPrint, SalesListOf200RecordsPrintsEveryRowTotalsAndPageNumbers)
     // A page number at the foot of every page.
     for (int p = 1; p <= pages; ++p) {
         const std::string number = U("第") + std::to_string(p) + "/" + std::to_string(pages) + U("页");
-        EXPECT_NE(PdfText(pdf, p).find(number), std::string::npos) << number;
+        EXPECT_NE(cups::PdfText(pdf, p).find(number), std::string::npos) << number;
     }
     WritePicture(pdf, 1, "sales-list-page-1");
     WritePicture(pdf, pages, "sales-list-page-" + std::to_string(pages));
@@ -188,21 +173,19 @@ TEST(ListPrint, SalesListOf200RecordsPrintsEveryRowTotalsAndPageNumbers)
 TEST(ListPrint, ListWiderThanThePaperPrintsScaledToFit)
 {
     const Example e = CopyExample("list_print_wide");
-    classlib::TSqliteDataSet data(e.db, "SELECT * FROM sales");
-    classlib::TStringList params = Params();
-    const std::string pdf = PrintOnOffice(e, e.wide, "销售明细表（宽表）", data, params);
+    const std::string pdf = PrintOnOffice(e, e.wide, "销售明细表（宽表）");
     ASSERT_FALSE(pdf.empty()) << "no job arrived";
     const std::string info = RunCommand("pdfinfo '" + pdf + "'").output;
     EXPECT_NE(info.find("595"), std::string::npos) << info;   // A4 portrait, 595 x 842 pt
-    const int pages = PdfPages(pdf);
+    const int pages = cups::PdfPages(pdf);
     ASSERT_GT(pages, 0);
     // 284 mm of columns between 0.55 in margins on A4: printed at 67 %, the last column (the
     // remarks) and the page number end inside the paper.
-    const std::string firstPage = PdfText(pdf, 1);
+    const std::string firstPage = cups::PdfText(pdf, 1);
     EXPECT_NE(firstPage.find(U("现款结算")), std::string::npos);
     EXPECT_NE(firstPage.find(U("第1/")), std::string::npos);
     EXPECT_LT(RightmostWord(pdf, 1), 595.0);
-    const std::string text = PdfText(pdf);
+    const std::string text = cups::PdfText(pdf);
     EXPECT_NE(text.find("XS20260200"), std::string::npos);
     WritePicture(pdf, 1, "sales-list-wide-page-1");
 }

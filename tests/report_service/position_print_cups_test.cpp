@@ -5,56 +5,26 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
-#include <thread>
 
 #include "TestEnv.h"
+#include "../printing/support/CupsTestUtil.h"
 #include "classlib/Gbk.h"
 #include "classlib/Strings.h"
 #include "report_service/RvrptGlobal.h"
 
 using namespace quillmark;
 using classlib::TStringList;
-using quillmark::test::ReadFile;
 using quillmark::test::RunCommand;
 using quillmark::test::ScratchDir;
 using quillmark::test::SourcePath;
-using quillmark::test::WriteFile;
 namespace fs = std::filesystem;
+namespace cups = quillmark::test::cups;
 
 namespace {
-
-std::string QueueDir(const std::string &queue)
-{
-    const char *cups = std::getenv("QM_CUPS_DIR");
-    return std::string(cups ? cups : "") + "/out/" + queue;
-}
-
-std::set<std::string> Jobs(const std::string &queue)
-{
-    std::set<std::string> jobs;
-    std::error_code ec;
-    for (const auto &entry : fs::directory_iterator(QueueDir(queue), ec))
-        if (entry.path().extension() == ".pdf")
-            jobs.insert(entry.path().string());
-    return jobs;
-}
-
-std::string WaitForJob(const std::string &queue, const std::set<std::string> &before)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const std::string &job : Jobs(queue))
-            if (!before.count(job))
-                return job;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return {};
-}
 
 // The example's files copied into a scratch folder, as a host would ship them.
 struct LabelExample {
@@ -88,14 +58,14 @@ TEST(PositionPrint, ShippingLabelPrintsWithItsSizeTextsPictureAndBarCodes)
                        "ean=400638133393",
                        "zip=123456789"};
     TStringList pictures{"Logo=" + ex.logo};
-    const auto before = Jobs("Office");
+    const auto before = cups::JobPdfs("Office");
 
     std::string msg = "untouched";
     ASSERT_TRUE(report::PrintReport(ex.templ, ex.config, ex.setup, false, false, 0, nullptr, &params,
                                     msg, &pictures))
         << classlib::toUtf8(msg);
     EXPECT_EQ(msg, "untouched");
-    const std::string pdf = WaitForJob("Office", before);
+    const std::string pdf = cups::WaitForNewJobPdf("Office", before);
     ASSERT_FALSE(pdf.empty()) << "no job arrived";
 
     // One page of 100 x 150 mm.

@@ -9,16 +9,15 @@
 #include <QDialog>
 #include <QTimer>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <regex>
 #include <set>
-#include <thread>
 
 #include "TestEnv.h"
+#include "../printing/support/CupsTestUtil.h"
 #include "classlib/Gbk.h"
 #include "classlib/MemDataSet.h"
 #include "classlib/SqliteDataSet.h"
@@ -36,44 +35,10 @@ using quillmark::test::RunCommand;
 using quillmark::test::ScratchDir;
 using quillmark::test::WriteFile;
 namespace fs = std::filesystem;
+namespace cups = quillmark::test::cups;
 namespace fx = quillmark::test::requests;
 
 namespace {
-
-std::string QueueDir(const std::string &queue)
-{
-    const char *cups = std::getenv("QM_CUPS_DIR");
-    return std::string(cups ? cups : "") + "/out/" + queue;
-}
-
-std::set<std::string> Jobs(const std::string &queue)
-{
-    std::set<std::string> jobs;
-    std::error_code ec;
-    for (const auto &entry : fs::directory_iterator(QueueDir(queue), ec))
-        if (entry.path().extension() == ".pdf")
-            jobs.insert(entry.path().string());
-    return jobs;
-}
-
-// The PDF of the one job that arrives after `before`; empty when none arrives in time.
-std::string WaitForJob(const std::string &queue, const std::set<std::string> &before)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const std::string &job : Jobs(queue))
-            if (!before.count(job))
-                return job;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return {};
-}
-
-// Text of a PDF, UTF-8.
-std::string PdfText(const std::string &pdf)
-{
-    return RunCommand("pdftotext -layout '" + pdf + "' -").output;
-}
 
 // Position of a word in points from the page's top-left corner.
 struct WordBox {
@@ -167,7 +132,7 @@ TEST_P(RequestMessages, BothRequestsReturnTheMessageOfTheStepThatStopped)
         fs::remove(r.config);
     if (!c.templ)
         fs::remove(r.templ);
-    const auto before = Jobs("Office");
+    const auto before = cups::JobPdfs("Office");
 
     std::string msg = "old";
     EXPECT_FALSE(PrintReport(r.templ, r.config, r.setup, false, false, 0, nullptr, nullptr, msg, nullptr));
@@ -178,7 +143,7 @@ TEST_P(RequestMessages, BothRequestsReturnTheMessageOfTheStepThatStopped)
                                msg, nullptr, nullptr));
     EXPECT_EQ(msg, c.message ? c.message : "打印过程中出现错误，请检查打印机是否已联接！");
     EXPECT_FALSE(PaperSaved) << "the paper is restored on every way out";
-    EXPECT_EQ(Jobs("Office"), before) << "nothing was printed";
+    EXPECT_EQ(cups::JobPdfs("Office"), before) << "nothing was printed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,12 +174,7 @@ TEST(Requests, ASecondCompleteReportObjectEndsWithTheFixedMessage)
 {
     Request r("second_object");
     TRvReport alive;
-    std::string msg;
-    EXPECT_FALSE(PrintReport(r.templ, r.config, r.setup, false, false, 0, nullptr, nullptr, msg, nullptr));
-    EXPECT_EQ(msg, "打印过程中出现错误！");
-    EXPECT_FALSE(PrintReportEx(r.templ, r.config, r.setup, true, false, 0, nullptr, nullptr, 0, 0, 0, msg,
-                               nullptr, nullptr));
-    EXPECT_EQ(msg, "打印过程中出现错误，请检查打印机是否已联接！");
+    fx::ExpectRequestsRefused(r.templ, r.config, r.setup, true);
 }
 
 TEST(Requests, AnExceptionInsideTheRunBecomesTheFixedMessage)
@@ -257,12 +217,12 @@ void AnswerNextDialog(bool accept)
 TEST(Requests, ACancelledPageSetupDialogStopsTheDirectPrint)
 {
     Request r("dialog_cancel");
-    const auto before = Jobs("Office");
+    const auto before = cups::JobPdfs("Office");
     AnswerNextDialog(false);
     std::string msg;
     EXPECT_FALSE(PrintReport(r.templ, r.config, r.setup, false, true, 0, nullptr, nullptr, msg, nullptr));
     EXPECT_EQ(msg, "@cancel@");
-    EXPECT_EQ(Jobs("Office"), before);
+    EXPECT_EQ(cups::JobPdfs("Office"), before);
     EXPECT_FALSE(PaperSaved);
 }
 
@@ -270,14 +230,14 @@ TEST(Requests, AnAcceptedPageSetupDialogPrints)
 {
     Request r("dialog_accept");
     classlib::TSqliteDataSet data(r.db, "SELECT Name, Amount FROM sales");
-    const auto before = Jobs("Office");
+    const auto before = cups::JobPdfs("Office");
     AnswerNextDialog(true);
     std::string msg = "keep me";
     EXPECT_TRUE(PrintReport(r.templ, r.config, r.setup, false, true, 0, &data, nullptr, msg, nullptr));
     EXPECT_EQ(msg, "keep me");
-    const std::string pdf = WaitForJob("Office", before);
+    const std::string pdf = cups::WaitForNewJobPdf("Office", before);
     ASSERT_FALSE(pdf.empty());
-    EXPECT_EQ(RowOrder(PdfText(pdf)), Names(1, 30));
+    EXPECT_EQ(RowOrder(cups::PdfText(pdf)), Names(1, 30));
 }
 
 TEST(Requests, APageSetupDialogThatEndsWithoutOutputCompletesTheRequest)
@@ -316,12 +276,12 @@ TEST(Requests, APageSetupDialogWhoseSettingsCannotBeSavedFailsWithItsMessage)
     // says why instead of reporting a completed request.
     Request r("dialog_nosave");
     fs::remove(r.setup);
-    const auto before = Jobs("Office");
+    const auto before = cups::JobPdfs("Office");
     AnswerNextDialog(true);
     std::string msg = "old";
     EXPECT_FALSE(PrintReport(r.templ, r.config, r.setup, false, true, 0, nullptr, nullptr, msg, nullptr));
     EXPECT_EQ(msg, "打印配置文件不存在！");
-    EXPECT_EQ(Jobs("Office"), before);
+    EXPECT_EQ(cups::JobPdfs("Office"), before);
     EXPECT_FALSE(fs::exists(r.setup)) << "the library never creates a settings file";
 }
 
@@ -332,14 +292,14 @@ TEST(Requests, PrintReportPrintsTheRowsInTheSettingsSortOrder)
     Request r("print_sorted", fx::ModelConfigXml(), "0Amount");
     classlib::TSqliteDataSet data(r.db, "SELECT Name, Amount FROM sales");
     TStringList params{"datacount=12", "who=甲方"};
-    const auto before = Jobs("Office");
+    const auto before = cups::JobPdfs("Office");
     std::string msg = "keep me";
     ASSERT_TRUE(PrintReport(r.templ, r.config, r.setup, false, false, 0x7fffffff, &data, &params, msg,
                             nullptr));
     EXPECT_EQ(msg, "keep me");
-    const std::string pdf = WaitForJob("Office", before);
+    const std::string pdf = cups::WaitForNewJobPdf("Office", before);
     ASSERT_FALSE(pdf.empty()) << "no job arrived";
-    const std::string text = PdfText(pdf);
+    const std::string text = cups::PdfText(pdf);
     EXPECT_NE(text.find("SALES-TITLE"), std::string::npos) << text;
     EXPECT_EQ(RowOrder(text), Names(30, 1)) << "Amount ascending: R30 has the smallest amount";
     // The parameters are project parameters, "datacount" included.
@@ -364,14 +324,14 @@ TEST(Requests, PrintReportExSortsByItsOptionsOrByTheFile)
         TStringList options;
         if (c.options)
             options.Add(c.options);
-        const auto before = Jobs("Office");
+        const auto before = cups::JobPdfs("Office");
         std::string msg;
         ASSERT_TRUE(PrintReportEx(r.templ, r.config, r.setup, false, false, 0, &data, nullptr, 0, 0, 0, msg,
                                   nullptr, c.options ? &options : nullptr))
             << msg;
-        const std::string pdf = WaitForJob("Office", before);
+        const std::string pdf = cups::WaitForNewJobPdf("Office", before);
         ASSERT_FALSE(pdf.empty());
-        EXPECT_EQ(RowOrder(PdfText(pdf)), c.rows) << (c.options ? c.options : "(none)");
+        EXPECT_EQ(RowOrder(cups::PdfText(pdf)), c.rows) << (c.options ? c.options : "(none)");
     }
 }
 
@@ -380,12 +340,12 @@ TEST(Requests, PrintReportExClampsItsOffsetsAndMovesTheRegions)
     // MarkText sits at the corner of the region MarkRegion (0.1 in, 9.0 in).
     auto printAt = [](const char *name, double x, double y) {
         Request r(name);
-        const auto before = Jobs("Office");
+        const auto before = cups::JobPdfs("Office");
         std::string msg;
         EXPECT_TRUE(PrintReportEx(r.templ, r.config, r.setup, false, false, 0, nullptr, nullptr, x, y, 0,
                                   msg, nullptr, nullptr))
             << msg;
-        const std::string pdf = WaitForJob("Office", before);
+        const std::string pdf = cups::WaitForNewJobPdf("Office", before);
         EXPECT_FALSE(pdf.empty());
         return pdf.empty() ? WordBox{} : FindWord(pdf, "MARK");
     };
@@ -414,23 +374,23 @@ TEST(Requests, PrintReportTakesItsOffsetsFromTheFileAndIgnoresDataCount)
                                        "      <Orient>0</Orient>\n      <OffSetY>5</OffSetY>\n"
                                        "      <OffSetX>10</OffSetX>\n"));
     TStringList params{"datacount=abc"};
-    const auto before = Jobs("Office");
+    const auto before = cups::JobPdfs("Office");
     std::string msg;
     ASSERT_TRUE(PrintReport(r.templ, r.config, r.setup, false, false, 0, nullptr, &params, msg, nullptr)) << msg;
-    const std::string pdf = WaitForJob("Office", before);
+    const std::string pdf = cups::WaitForNewJobPdf("Office", before);
     ASSERT_FALSE(pdf.empty());
     const WordBox mark = FindWord(pdf, "MARK");
     ASSERT_TRUE(mark.found);
     EXPECT_NEAR(mark.x, (0.1 + 10 / 25.4) * 72, 2.0);
-    EXPECT_NE(PdfText(pdf).find("count=abc"), std::string::npos) << "the pair is still a parameter";
+    EXPECT_NE(cups::PdfText(pdf).find("count=abc"), std::string::npos) << "the pair is still a parameter";
 
     // PrintReportEx ignores the file's offsets and uses its own.
     Request ex("offset_file_ex");
     WriteFile(ex.setup, ReadFile(r.setup));
-    const auto before2 = Jobs("Office");
+    const auto before2 = cups::JobPdfs("Office");
     ASSERT_TRUE(PrintReportEx(ex.templ, ex.config, ex.setup, false, false, 0, nullptr, nullptr, 0, 0, 0, msg,
                               nullptr, nullptr));
-    const std::string pdf2 = WaitForJob("Office", before2);
+    const std::string pdf2 = cups::WaitForNewJobPdf("Office", before2);
     ASSERT_FALSE(pdf2.empty());
     const WordBox mark2 = FindWord(pdf2, "MARK");
     ASSERT_TRUE(mark2.found);
@@ -446,10 +406,10 @@ TEST(Requests, AUserPaperSelectedBeforeTheRequestIsSelectedAfterIt)
     ASSERT_EQ(device.DevMode()->dmPaperSize, printing::DMPAPER_USER);
 
     Request r("paper_restore");   // the settings choose Letter
-    const auto before = Jobs("Office");
+    const auto before = cups::JobPdfs("Office");
     std::string msg;
     ASSERT_TRUE(PrintReport(r.templ, r.config, r.setup, false, false, 0, nullptr, nullptr, msg, nullptr)) << msg;
-    const std::string pdf = WaitForJob("Office", before);
+    const std::string pdf = cups::WaitForNewJobPdf("Office", before);
     ASSERT_FALSE(pdf.empty());
     EXPECT_NE(RunCommand("pdfinfo '" + pdf + "'").output.find("612 x 792"), std::string::npos)
         << "the report printed on Letter";
@@ -474,9 +434,9 @@ TEST(Requests, ARequestStartedWhilePaperIsSavedSavesNothing)
     SavedPaperLength = 1800;
     Request r("paper_nested");
     std::string msg;
-    const auto before = Jobs("Office");
+    const auto before = cups::JobPdfs("Office");
     ASSERT_TRUE(PrintReport(r.templ, r.config, r.setup, false, false, 0, nullptr, nullptr, msg, nullptr)) << msg;
-    EXPECT_FALSE(WaitForJob("Office", before).empty());
+    EXPECT_FALSE(cups::WaitForNewJobPdf("Office", before).empty());
     EXPECT_FALSE(PaperSaved) << "the request that ends first restores and clears";
     EXPECT_EQ(device.DevMode()->dmPaperSize, printing::DMPAPER_USER);
     EXPECT_EQ(device.DevMode()->dmPaperWidth, 1200);

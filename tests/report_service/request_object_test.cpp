@@ -20,25 +20,16 @@
 
 using namespace quillmark;
 using namespace quillmark::report;
-using quillmark::test::ScratchDir;
 using quillmark::test::WriteFile;
 namespace fx = quillmark::test::requests;
 
 namespace {
 
-struct Files {
-    std::string dir, templ, config, db;
-};
+using Files = fx::ReportFiles;
 
 Files MakeFiles(const std::string &name, const std::string &configXml = fx::ModelConfigXml())
 {
-    Files f;
-    f.dir = ScratchDir("request_object_" + name);
-    f.templ = fx::WriteSalesTemplate(f.dir);
-    f.config = f.dir + "/report.xml";
-    WriteFile(f.config, configXml);
-    f.db = fx::WriteSalesDatabase(f.dir);
-    return f;
+    return fx::WriteReportFiles("request_object_" + name, configXml, 30);
 }
 
 // A report object ready for Execute: prepared for a preview that only regenerates the stream.
@@ -146,49 +137,52 @@ TEST(ReportObject, ExecuteFindsTheReportIgnoringCaseAndSelectsIt)
     EXPECT_EQ(report->Project->SelectedReport()->Name(), "Sales");
 }
 
-TEST(ReportObject, ExecuteBindsTheDataSetAndSortsIt)
+// Execute binds the host's data set and sorts it by the settings' sort entries.
+struct SortCase {
+    const char *name;
+    const char *query;
+    const char *ownSort;   // the data set's own order before the run; nullptr: none
+    TSortFields fields;
+    const char *sort;      // the data set's sort after the run
+    const char *first;     // the first row's name after the run
+};
+
+class ExecuteSort : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(ExecuteSort, BindsTheDataSetAndSortsItByItsEntries)
 {
-    const Files f = MakeFiles("execute_sort");
+    const SortCase &c = GetParam();
+    const Files f = MakeFiles(std::string("execute_sort_") + c.name);
     auto report = Prepared(f);
-    classlib::TSqliteDataSet data(f.db, "SELECT Name, Amount FROM sales");
+    classlib::TSqliteDataSet data(f.db, c.query);
+    if (c.ownSort) {
+        data.Open();
+        data.SetSort(c.ownSort);
+    }
     report->SetDataSet(&data);
     EXPECT_TRUE(data.Active()) << "SetDataSet opens a closed data set";
-    report->PrintConfig.SortFields = {{"Amount", "0"}, {"", "1"}, {"Name", "x"}};
+    report->PrintConfig.SortFields = c.fields;
     std::string msg;
     ASSERT_TRUE(report->Execute(msg)) << msg;
     EXPECT_EQ(report->Connection->DataSet(), &data);
-    EXPECT_EQ(data.Sort(), "Amount ASC ,Name DESC ");
+    EXPECT_EQ(data.Sort(), c.sort);
     data.First();
-    EXPECT_EQ(data.FieldByName("Name")->AsString(), "R30");
+    EXPECT_EQ(data.FieldByName("Name")->AsString(), c.first);
 }
 
-TEST(ReportObject, ARejectedSortLeavesTheDataUnsortedAndTheRunGoing)
-{
-    const Files f = MakeFiles("execute_badsort");
-    auto report = Prepared(f);
-    classlib::TSqliteDataSet data(f.db, "SELECT Name, Amount FROM sales");
-    report->SetDataSet(&data);
-    report->PrintConfig.SortFields = {{"NoSuchField", "0"}};
-    std::string msg;
-    ASSERT_TRUE(report->Execute(msg)) << msg;
-    EXPECT_EQ(data.Sort(), "");
-    data.First();
-    EXPECT_EQ(data.FieldByName("Name")->AsString(), "R01");
-}
-
-TEST(ReportObject, SortEntriesWithoutFieldNamesSortNothing)
-{
-    const Files f = MakeFiles("execute_nosort");
-    auto report = Prepared(f);
-    classlib::TSqliteDataSet data(f.db, "SELECT Name, Amount FROM sales ORDER BY Amount");
-    data.Open();
-    data.SetSort("Name DESC ");
-    report->PrintConfig.SortFields = {{"", "0"}, {"", "1"}};
-    report->SetDataSet(&data);
-    std::string msg;
-    ASSERT_TRUE(report->Execute(msg)) << msg;
-    EXPECT_EQ(data.Sort(), "Name DESC ") << "the data set's own order was not touched";
-}
+INSTANTIATE_TEST_SUITE_P(
+    ReportObject, ExecuteSort,
+    ::testing::Values(
+        SortCase{"ExecuteBindsTheDataSetAndSortsIt", "SELECT Name, Amount FROM sales", nullptr,
+                 {{"Amount", "0"}, {"", "1"}, {"Name", "x"}}, "Amount ASC ,Name DESC ", "R30"},
+        // A rejected sort leaves the data unsorted and the run going.
+        SortCase{"ARejectedSortLeavesTheDataUnsortedAndTheRunGoing", "SELECT Name, Amount FROM sales",
+                 nullptr, {{"NoSuchField", "0"}}, "", "R01"},
+        // Entries without field names sort nothing: the data set's own order is not touched.
+        SortCase{"SortEntriesWithoutFieldNamesSortNothing",
+                 "SELECT Name, Amount FROM sales ORDER BY Amount", "Name DESC ",
+                 {{"", "0"}, {"", "1"}}, "Name DESC ", "R30"}),
+    [](const ::testing::TestParamInfo<SortCase> &info) { return std::string(info.param.name); });
 
 TEST(ReportObject, SortText)
 {

@@ -75,12 +75,8 @@ std::string CurrencyToText(TCurrency value)
 
 std::optional<TCurrency> TryTextToCurrency(std::string_view text)
 {
-    size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= 0x20)
-        ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
-        --e;
-    text = text.substr(b, e - b);
+    const std::string trimmed = Trim(text);
+    text = trimmed;
     size_t pos = 0;
     bool negative = false;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "classlib/Errors.h"
+#include "classlib/Gbk.h"
 
 namespace quillmark::classlib {
 
@@ -178,12 +179,8 @@ TDateTime TimeOf(TDateTime value)
 
 std::optional<TDateTime> TryIsoToDateTime(std::string_view text)
 {
-    size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= 0x20)
-        ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
-        --e;
-    text = text.substr(b, e - b);
+    const std::string trimmed = Trim(text);
+    text = trimmed;
 
     size_t pos = 0;
     int year = 0, month = 0, day = 0;

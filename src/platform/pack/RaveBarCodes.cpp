@@ -19,22 +19,14 @@ TRaveBaseBarCode::TRaveBaseBarCode(TRaveComponent *owner) : TRaveControl(owner)
     height_ = 0.5;
 }
 
-void TRaveBaseBarCode::SetDataView(TRaveDataView *view)
-{
-    dataView_ = view;
-    if (view != nullptr) FreeNotification(view);
-}
+void TRaveBaseBarCode::SetDataView(TRaveDataView *view) { BindDataView(this, view); }
 
-void TRaveBaseBarCode::Notification(TRaveComponent *destroyed)
-{
-    if (destroyed == dataView_) dataView_ = nullptr;
-}
+void TRaveBaseBarCode::Notification(TRaveComponent *destroyed) { ForgetDataView(destroyed); }
 
 void TRaveBaseBarCode::WriteProperties(TRaveWriter &writer) const
 {
     TRaveControl::WriteProperties(writer);
-    writer.WriteRef("DataView", dataView_);
-    writer.Write("DataField", dataField_);
+    WriteBinding(writer);
     writer.Write("Text", text_);
     writer.WriteDouble("BarWidth", barWidth_);
     writer.WriteDouble("BarHeight", barHeight_);
@@ -50,11 +42,8 @@ void TRaveBaseBarCode::WriteProperties(TRaveWriter &writer) const
 
 bool TRaveBaseBarCode::ReadProperty(std::string_view name, const std::string &value, TRaveReader &reader)
 {
-    if (name == "DataView")
-        reader.ResolveLater(this, name, TRaveReader::TRefKind::DataView, value,
-                            [this](TRaveComponent *c) { SetDataView(static_cast<TRaveDataView *>(c)); });
-    else if (name == "DataField") dataField_ = value;
-    else if (name == "Text") text_ = value;
+    if (ReadBinding(this, name, value, reader)) return true;
+    if (name == "Text") text_ = value;
     else if (name == "BarWidth") barWidth_ = reader.ToDouble(name, value);
     else if (name == "BarHeight") barHeight_ = reader.ToDouble(name, value);
     else if (name == "WideFactor") wideFactor_ = reader.ToDouble(name, value);

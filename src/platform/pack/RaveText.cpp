@@ -16,14 +16,39 @@ const std::initializer_list<const char *> kCalcWords = {"ctCount", "ctSum", "ctM
 const char *const kCalcNames[] = {"ctCount", "ctSum", "ctMin", "ctMax", "ctAverage"};
 const std::initializer_list<const char *> kDisplayWords = {"dtNumericFormat", "dtDateTimeFormat"};
 const char *const kDisplayNames[] = {"dtNumericFormat", "dtDateTimeFormat"};
-
-void ReadDataView(TRaveComponent *self, std::string_view name, const std::string &value,
-                  TRaveReader &reader, std::function<void(TRaveDataView *)> set)
-{
-    reader.ResolveLater(self, name, TRaveReader::TRefKind::DataView, value,
-                        [set](TRaveComponent *c) { set(static_cast<TRaveDataView *>(c)); });
-}
 } // namespace
+
+// ---- TRaveDataBinding
+
+void TRaveDataBinding::BindDataView(TRaveComponent *self, TRaveDataView *view)
+{
+    dataView_ = view;
+    if (view != nullptr) self->FreeNotification(view);
+}
+
+void TRaveDataBinding::ForgetDataView(const TRaveComponent *destroyed)
+{
+    if (destroyed == dataView_) dataView_ = nullptr;
+}
+
+void TRaveDataBinding::WriteBinding(TRaveWriter &writer) const
+{
+    writer.WriteRef("DataView", dataView_);
+    writer.Write("DataField", dataField_);
+}
+
+bool TRaveDataBinding::ReadBinding(TRaveComponent *self, std::string_view name,
+                                   const std::string &value, TRaveReader &reader)
+{
+    if (name == "DataView")
+        reader.ResolveLater(self, name, TRaveReader::TRefKind::DataView, value,
+                            [this, self](TRaveComponent *c) {
+                                BindDataView(self, static_cast<TRaveDataView *>(c));
+                            });
+    else if (name == "DataField") dataField_ = value;
+    else return false;
+    return true;
+}
 
 // ---- TRaveFontControl
 
@@ -87,31 +112,19 @@ bool TRaveText::ReadProperty(std::string_view name, const std::string &value, TR
 
 // ---- TRaveDataText
 
-void TRaveDataText::SetDataView(TRaveDataView *view)
-{
-    dataView_ = view;
-    if (view != nullptr) FreeNotification(view);
-}
+void TRaveDataText::SetDataView(TRaveDataView *view) { BindDataView(this, view); }
 
-void TRaveDataText::Notification(TRaveComponent *destroyed)
-{
-    if (destroyed == dataView_) dataView_ = nullptr;
-}
+void TRaveDataText::Notification(TRaveComponent *destroyed) { ForgetDataView(destroyed); }
 
 void TRaveDataText::WriteProperties(TRaveWriter &writer) const
 {
     TRaveText::WriteProperties(writer);
-    writer.WriteRef("DataView", dataView_);
-    writer.Write("DataField", dataField_);
+    WriteBinding(writer);
 }
 
 bool TRaveDataText::ReadProperty(std::string_view name, const std::string &value, TRaveReader &reader)
 {
-    if (name == "DataView")
-        ReadDataView(this, name, value, reader, [this](TRaveDataView *v) { SetDataView(v); });
-    else if (name == "DataField") dataField_ = value;
-    else return TRaveText::ReadProperty(name, value, reader);
-    return true;
+    return ReadBinding(this, name, value, reader) || TRaveText::ReadProperty(name, value, reader);
 }
 
 // ---- TRaveCalcText
@@ -196,31 +209,21 @@ bool TRaveMemoBase::ReadProperty(std::string_view name, const std::string &value
 
 // ---- TRaveDataMemoBase
 
-void TRaveDataMemoBase::SetDataView(TRaveDataView *view)
-{
-    dataView_ = view;
-    if (view != nullptr) FreeNotification(view);
-}
+void TRaveDataMemoBase::SetDataView(TRaveDataView *view) { BindDataView(this, view); }
 
-void TRaveDataMemoBase::Notification(TRaveComponent *destroyed)
-{
-    if (destroyed == dataView_) dataView_ = nullptr;
-}
+void TRaveDataMemoBase::Notification(TRaveComponent *destroyed) { ForgetDataView(destroyed); }
 
 void TRaveDataMemoBase::WriteProperties(TRaveWriter &writer) const
 {
     TRaveMemoBase::WriteProperties(writer);
-    writer.WriteRef("DataView", dataView_);
-    writer.Write("DataField", dataField_);
+    WriteBinding(writer);
 }
 
-bool TRaveDataMemoBase::ReadProperty(std::string_view name, const std::string &value, TRaveReader &reader)
+bool TRaveDataMemoBase::ReadProperty(std::string_view name, const std::string &value,
+                                     TRaveReader &reader)
 {
-    if (name == "DataView")
-        ReadDataView(this, name, value, reader, [this](TRaveDataView *v) { SetDataView(v); });
-    else if (name == "DataField") dataField_ = value;
-    else return TRaveMemoBase::ReadProperty(name, value, reader);
-    return true;
+    return ReadBinding(this, name, value, reader) ||
+           TRaveMemoBase::ReadProperty(name, value, reader);
 }
 
 } // namespace quillmark::pack

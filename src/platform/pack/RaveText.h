@@ -40,6 +40,15 @@ public:
     TRaveDataView *DataView() const { return dataView_; }
     const std::string &DataField() const { return dataField_; }   // an expression (RaveExpression.h)
 protected:
+    // The holder's part of SetDataView, Notification, WriteProperties and ReadProperty;
+    // `self` is the component that holds the binding.
+    void BindDataView(TRaveComponent *self, TRaveDataView *view);
+    void ForgetDataView(const TRaveComponent *destroyed);
+    void WriteBinding(TRaveWriter &writer) const;
+    // Reads "DataView" or "DataField"; false for any other property.
+    bool ReadBinding(TRaveComponent *self, std::string_view name, const std::string &value,
+                     TRaveReader &reader);
+
     TRaveDataView *dataView_ = nullptr;
     std::string dataField_;
 };

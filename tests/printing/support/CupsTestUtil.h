@@ -2,19 +2,23 @@
 // Helpers for tests that print on the private print server (header only, so that other layers'
 // tests can include it too).
 #include "TestEnv.h"
+#include "printing/PrinterDevice.h"
 
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QString>
+#include <cups/cups.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quillmark::test::cups {
 
@@ -42,10 +46,11 @@ inline std::set<int> JobFiles(const std::string &queue)
 }
 
 // Waits until the queue has written the job's file; the path, or nothing after the timeout.
-inline std::optional<std::string> WaitForJobFile(const std::string &queue, int jobId,
-                                                 int timeoutMs = 20000)
+// (`outDir`: where the queue writes.)
+inline std::optional<std::string> WaitForJobFileIn(const std::string &outDir, int jobId,
+                                                   int timeoutMs = 20000)
 {
-    const std::string path = OutDir(queue) + "/" + std::to_string(jobId) + ".pdf";
+    const std::string path = outDir + "/" + std::to_string(jobId) + ".pdf";
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end) {
         if (std::filesystem::exists(path))
@@ -55,13 +60,51 @@ inline std::optional<std::string> WaitForJobFile(const std::string &queue, int j
     return std::nullopt;
 }
 
-// The title that the queue's backend got for the job.
-inline std::string JobTitle(const std::string &queue, int jobId)
+inline std::optional<std::string> WaitForJobFile(const std::string &queue, int jobId,
+                                                 int timeoutMs = 20000)
 {
-    std::string t = ReadFile(OutDir(queue) + "/" + std::to_string(jobId) + ".title");
+    return WaitForJobFileIn(OutDir(queue), jobId, timeoutMs);
+}
+
+// Full paths of the PDF files that a queue has written so far.
+inline std::set<std::string> JobPdfs(const std::string &queue)
+{
+    std::set<std::string> jobs;
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(OutDir(queue), ec))
+        if (entry.path().extension() == ".pdf")
+            jobs.insert(entry.path().string());
+    return jobs;
+}
+
+// The PDF of the first job that arrives after `before` (from JobPdfs); empty when none arrives in
+// time.
+inline std::string WaitForNewJobPdf(const std::string &queue, const std::set<std::string> &before,
+                                    int timeoutMs = 30000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        for (const std::string &job : JobPdfs(queue))
+            if (!before.count(job))
+                return job;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+}
+
+// The title that a backend writing into `outDir` got for the job.
+inline std::string JobTitleIn(const std::string &outDir, int jobId)
+{
+    std::string t = ReadFile(outDir + "/" + std::to_string(jobId) + ".title");
     while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
         t.pop_back();
     return t;
+}
+
+// The title that the queue's backend got for the job.
+inline std::string JobTitle(const std::string &queue, int jobId)
+{
+    return JobTitleIn(OutDir(queue), jobId);
 }
 
 // Writes a PDF of `pages` pages of the given size (points) with a line of text on each.
@@ -100,8 +143,16 @@ inline int PdfPages(const std::string &path)
     return pages;
 }
 
+// Text of a PDF (UTF-8) as pdftotext lays it out; page > 0: that page only.
+inline std::string PdfText(const std::string &path, int page = 0)
+{
+    const std::string range =
+        page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
+    return RunCommand("pdftotext -layout" + range + " '" + path + "' - 2>/dev/null").output;
+}
+
 // A print server of one test's own (the fixture script into a scratch folder), for tests that
-// change queues or their state. Point libcups at Socket() with cupsSetServer.
+// change queues or their state. Point libcups at it with Use(), or at Socket() with cupsSetServer.
 class OwnServer {
 public:
     explicit OwnServer(const std::string &name, const std::string &kind = "empty")
@@ -109,11 +160,30 @@ public:
     {
         started_ = RunCommand("bash '" + script_ + "' start '" + dir_ + "' " + kind + " 2>&1").exitCode == 0;
     }
-    ~OwnServer() { RunCommand("bash '" + script_ + "' stop '" + dir_ + "'"); }
+    ~OwnServer()
+    {
+        if (used_)
+            StopUsing();
+        RunCommand("bash '" + script_ + "' stop '" + dir_ + "'");
+    }
     OwnServer(const OwnServer &) = delete;
     OwnServer &operator=(const OwnServer &) = delete;
 
     bool Started() const { return started_; }
+    // Points libcups and the printer list at this server until StopUsing (or the end).
+    void Use()
+    {
+        saved_ = cupsServer();
+        used_ = true;
+        cupsSetServer(Socket().c_str());
+        printing::PrinterDevice().Refresh();
+    }
+    void StopUsing()
+    {
+        used_ = false;
+        cupsSetServer(saved_.c_str());
+        printing::PrinterDevice().Refresh();
+    }
     const std::string &Dir() const { return dir_; }
     std::string Socket() const { return dir_ + "/run/cups.sock"; }
     // Runs a CUPS command line against this server; its exit code.
@@ -129,10 +199,40 @@ public:
         return Run("lpadmin -p " + name + " -E -v 'qmpdf:" + out + query + "' -P '" +
                    SourcePath("tests/fixtures/printers/office.ppd") + "' " + extra) == 0;
     }
+    // The folder into which its queue `queue` (from AddQueue) writes its jobs.
+    std::string OutDir(const std::string &queue) const { return dir_ + "/out/" + queue; }
+    // Job ids this server knows for a queue (pending and completed).
+    std::set<int> Jobs(const std::string &queue) const
+    {
+        const auto r = RunCommand("CUPS_SERVER='" + Socket() + "' lpstat -W all -o " + queue +
+                                  " 2>/dev/null");
+        std::set<int> ids;
+        const std::regex line(queue + "-([0-9]+)");
+        for (std::sregex_iterator it(r.output.begin(), r.output.end(), line), end; it != end; ++it)
+            ids.insert(std::stoi((*it)[1]));
+        return ids;
+    }
+    // The queue's job ids that are not in `before`, in order.
+    std::vector<int> NewJobs(const std::set<int> &before, const std::string &queue) const
+    {
+        std::vector<int> ids;
+        for (int id : Jobs(queue))
+            if (!before.count(id))
+                ids.push_back(id);
+        return ids;
+    }
+    std::optional<std::string> WaitForJobFile(const std::string &queue, int jobId) const
+    {
+        return WaitForJobFileIn(OutDir(queue), jobId);
+    }
+    std::string JobTitle(const std::string &queue, int jobId) const
+    {
+        return JobTitleIn(OutDir(queue), jobId);
+    }
 
 private:
-    std::string dir_, script_;
-    bool started_ = false;
+    std::string dir_, script_, saved_;
+    bool started_ = false, used_ = false;
 };
 
 } // namespace quillmark::test::cups
