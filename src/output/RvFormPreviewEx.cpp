@@ -146,13 +146,7 @@ bool ShowReportPreviewEmbedded(report::TRvReport &Report)
     form.setWindowTitle(toQString(PreviewCaption(Report.ReportTitle)));
     form.resize(615, 450);
     form.SetReport(&Report);
-    form.FNDRWriter = &writer;
-    std::string ignored;
-    form.FCustomColumns = report::CheckConfigDataField(Report.ConfigFile, ignored);
-    form.panelCopies->setEnabled(!report::IsPositionConfig(Report.ConfigFile, ignored));
-    form.edt_copies->setEnabled(form.panelCopies->isEnabled());
-    form.FNDRStream = writer.Stream();
-    form.OpenPreviewStream();
+    form.OpenReportPages(writer);
 
     // No border and no toolbar; docked into the host control at its size, from its corner.
     form.Panel1->setVisible(false);

@@ -389,6 +389,17 @@ void TRsPreviewFormBase::showEvent(QShowEvent *event)
 
 // ---- Stream and actions -----------------------------------------------------------------
 
+void TRsPreviewFormBase::OpenReportPages(pack::TRvNDRWriter &Writer)
+{
+    FNDRWriter = &Writer;
+    std::string ignored;
+    FCustomColumns = report::CheckConfigDataField(FReport->ConfigFile, ignored);
+    panelCopies->setEnabled(!report::IsPositionConfig(FReport->ConfigFile, ignored));
+    edt_copies->setEnabled(panelCopies->isEnabled());
+    FNDRStream = Writer.Stream();
+    OpenPreviewStream();
+}
+
 void TRsPreviewFormBase::OpenPreviewStream()
 {
     pack::TRvPageStream *shown = NDRPreview->PageStream;
@@ -996,13 +1007,7 @@ bool ShowReportPreview(report::TRvReport &Report)
         form.resize(615, 450);
         form.setWindowState(Qt::WindowMaximized);
         form.FReport = &Report;
-        form.FNDRWriter = &writer;
-        std::string ignored;
-        form.FCustomColumns = report::CheckConfigDataField(Report.ConfigFile, ignored);
-        form.panelCopies->setEnabled(!report::IsPositionConfig(Report.ConfigFile, ignored));
-        form.edt_copies->setEnabled(form.panelCopies->isEnabled());
-        form.FNDRStream = writer.Stream();
-        form.OpenPreviewStream();
+        form.OpenReportPages(writer);
         form.ShowModal();
     }
     Report.Project->Close();

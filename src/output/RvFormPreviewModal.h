@@ -102,6 +102,9 @@ public:
     // The preview shows FNDRStream from its first page; the configured copies go into
     // edt_copies. The embedded window releases the stream it showed before.
     void OpenPreviewStream();
+    // Shows the writer's pages of FReport (set first): the column choice and the copies follow
+    // the report's configuration, then OpenPreviewStream.
+    void OpenReportPages(pack::TRvNDRWriter &Writer);
     // Applies the enabling rules of all actions at once.
     void RefreshActions();
 

@@ -30,25 +30,30 @@ void ReadFiniteFloat(TXmlNode *node, const char *name, double &value)
 
 void ResetDefaults(TPrintConfig &c)
 {
-    c.Valid = true;
-    c.DriverName.clear();
-    c.Paper.clear();
-    c.Bins.clear();
-    c.ScaleType = 0;
-    c.RangeType = 0;
-    c.PageFrom = 1;
-    c.PageTo = 1;
-    c.Copies = 1;
-    c.Scale = 100;
-    c.OffSetY = 0.0;
-    c.OffSetX = 0.0;
-    c.Orient = 0;
+    ResetPrintChoices(c, 1);
     c.PaperLength = 200.0;
     c.PaperWidth = 200.0;
     c.ParamText.clear();
 }
 
 } // namespace
+
+void ResetPrintChoices(TPrintConfig &Config, int PageTo)
+{
+    Config.Valid = true;
+    Config.DriverName.clear();
+    Config.Paper.clear();
+    Config.Bins.clear();
+    Config.Orient = 0;
+    Config.ScaleType = 0;
+    Config.Scale = 100;
+    Config.RangeType = 0;
+    Config.PageFrom = 1;
+    Config.PageTo = PageTo;
+    Config.Copies = 1;
+    Config.OffSetY = 0.0;
+    Config.OffSetX = 0.0;
+}
 
 std::string ReportKey(const std::string &ConfigFile) { return classlib::ExtractFileName(ConfigFile); }
 

@@ -39,6 +39,10 @@ struct TPrintConfig {
     std::string ParamText;       // parameter text: the file's parameters, "chkYlqxqrVisible"
 };
 
+// Marks Config valid with the default printer, paper, source, portrait page, 100 % scale, all
+// pages from 1 to PageTo, one copy and no offsets; paper size and parameters stay.
+void ResetPrintChoices(TPrintConfig &Config, int PageTo);
+
 // Fills Config from the defaults, the settings file and its .ini. Always true: a missing file or
 // one that does not load leaves the defaults. The caller sets StorePosition and SortFields first.
 bool LoadPrintConfig(const std::string &SetupFile, const std::string &ConfigFile, TPrintConfig &Config);

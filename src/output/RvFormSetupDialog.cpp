@@ -47,6 +47,22 @@ constexpr const char *kNoSortItem = "—请选择—";
 
 QString Q(const char *gbk) { return toQString(gbk); }
 
+// Turns the device's page to `orient` (0 portrait, 1 landscape) when its device-mode record
+// says otherwise.
+void SetDeviceOrientation(TRPPrinterDevice &device, int orient)
+{
+    const int16_t wanted = static_cast<int16_t>(orient + 1);
+    const TDevMode *dm = device.HasDevMode() ? device.DevMode() : nullptr;
+    if (dm && dm->dmOrientation != wanted) {
+        if (TDevMode *w = device.LockDevMode()) {
+            w->dmFields |= printing::DM_ORIENTATION;
+            w->dmOrientation = wanted;
+            device.UnlockDevMode();
+        }
+        device.SetDevModeChanged(true);
+    }
+}
+
 // Fills a list of the device's choices (papers or sources); the first is chosen, then the one
 // whose id the device-mode record `dm` holds in `field`, when there is a record.
 template <class TInfo>
@@ -686,34 +702,12 @@ void TRsSetupForm::ApplyConfigToDevice()
             device.SelectPaper(FConfig.Paper, false);
         if (!FConfig.Bins.empty())
             device.SelectBin(FConfig.Bins, false);
-        if (FConfig.Orient == 0 || FConfig.Orient == 1) {
-            const int16_t wanted = static_cast<int16_t>(FConfig.Orient + 1);
-            const TDevMode *dm = device.HasDevMode() ? device.DevMode() : nullptr;
-            if (dm && dm->dmOrientation != wanted) {
-                if (TDevMode *w = device.LockDevMode()) {
-                    w->dmFields |= printing::DM_ORIENTATION;
-                    w->dmOrientation = wanted;
-                    device.UnlockDevMode();
-                }
-                device.SetDevModeChanged(true);
-            }
-        }
+        if (FConfig.Orient == 0 || FConfig.Orient == 1)
+            SetDeviceOrientation(device, FConfig.Orient);
         if (FConfig.PageTo < FPageCount)
             FConfig.PageTo = FPageCount;
     } else {
-        FConfig.Valid = true;
-        FConfig.DriverName.clear();
-        FConfig.Paper.clear();
-        FConfig.Bins.clear();
-        FConfig.Orient = 0;
-        FConfig.ScaleType = 0;
-        FConfig.Scale = 100;
-        FConfig.RangeType = 0;
-        FConfig.PageFrom = 1;
-        FConfig.PageTo = FPageCount > 1 ? FPageCount : 1;
-        FConfig.Copies = 1;
-        FConfig.OffSetY = 0;
-        FConfig.OffSetX = 0;
+        ResetPrintChoices(FConfig, FPageCount > 1 ? FPageCount : 1);
     }
 }
 
@@ -895,16 +889,7 @@ void TRsSetupForm::rb_portraitClick(QObject *)
     img_landscape->setVisible(rb_landscape->isChecked());
     FConfig.Orient = rb_portrait->isChecked() ? 0 : 1;
     TRPPrinterDevice &device = printing::PrinterDevice();
-    const int16_t wanted = static_cast<int16_t>(FConfig.Orient + 1);
-    const TDevMode *dm = device.HasDevMode() ? device.DevMode() : nullptr;
-    if (dm && dm->dmOrientation != wanted) {
-        if (TDevMode *w = device.LockDevMode()) {
-            w->dmFields |= printing::DM_ORIENTATION;
-            w->dmOrientation = wanted;
-            device.UnlockDevMode();
-        }
-        device.SetDevModeChanged(true);
-    }
+    SetDeviceOrientation(device, FConfig.Orient);
 }
 
 void TRsSetupForm::rb_AutoScaleClick(QObject *)

@@ -64,8 +64,9 @@ double ComputeTitleGrid(const std::vector<TTitleRowSpec> &rows, int fieldCount,
                 const int begin = group.BeginIndex > 0 ? group.BeginIndex : 1;
                 const int count = group.Count > 0 ? group.Count : 1;
                 ++id;
-                // Columns past the last DataView child are dropped.
-                for (int c = begin - 1; c <= begin + count - 2 && c < columns; ++c)
+                // Columns past the last DataView child are dropped; counted from the first
+                // column so that a huge Count cannot overflow.
+                for (int c = begin - 1; c - (begin - 1) < count && c < columns; ++c)
                     grid[r][c] = id;
             }
         } else {
@@ -106,7 +107,7 @@ TTitleCellRect TitleCellRect(const std::vector<std::vector<int>> &grid,
     const int widthCount = static_cast<int>(colWidths.size());
     for (int c = 0; c < colIndex && c < widthCount; ++c)
         rect.Left += colWidths[c];
-    for (int c = colIndex; c < colIndex + span && c < widthCount; ++c)
+    for (int c = colIndex; c - colIndex < span && c < widthCount; ++c)
         rect.Width += colWidths[c];
     for (int r = rowIndex; r >= 0 && idAt(r) == id; --r)
         rect.Height += rowHeights[r];

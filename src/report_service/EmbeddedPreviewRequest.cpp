@@ -58,11 +58,7 @@ bool ShowNoFormReport(QWidget *PreviewParent, const std::string &ReportFile,
 
     std::unique_ptr<TRvReport> report;
     try {
-        report = std::make_unique<TRvReport>();
-        report->SetProjectFile(ReportFile);
-        report->ConfigFile = ConfigFile;
-        report->SetupFile = SetupFile;
-        report->ShowSetup = ShowSetup;
+        report = NewRequestReport(ReportFile, ConfigFile, SetupFile, ShowSetup);
         report->SetPreviewParent(PreviewParent);
         report->SetEmbeddedPreview(true);
         report->PrintEvent = PrintEvent;

@@ -62,6 +62,19 @@ void SetListMargins();
 // height when that leaves nothing).
 pack::TRaveRegion *NewMainRegion(TRvReport &report, pack::TRavePage *page, double top);
 
+// The width of a row cell that starts at x in a row `width` wide, and x moved to its end: the
+// last cell ends exactly at the right edge, cut or stretched.
+inline double NextCellWidth(double &x, double cellW, double width)
+{
+    if (width - x - cellW < 0.0001) {
+        cellW = width - x;
+        x = width;
+    } else {
+        x += cellW;
+    }
+    return cellW;
+}
+
 // Placement of title texts in a box (top and height), for a line height lh.
 // Wrapped: as many lines as the text needs in width w, centred, 0.04 in lower.
 void PlaceWrapped(pack::TRaveControl &text, double boxTop, double boxHeight, double lh,

@@ -76,11 +76,8 @@ bool RunRequest(const RequestArgs &args, std::string &ErrMsg)
 
     std::unique_ptr<TRvReport> report;
     try {
-        report = std::make_unique<TRvReport>();
-        report->SetProjectFile(args.ReportFile);
-        report->ConfigFile = args.ConfigFile;
-        report->SetupFile = args.SetupFile;
-        report->ShowSetup = args.ShowSetup;
+        report = NewRequestReport(args.ReportFile, args.ConfigFile, args.SetupFile,
+                                  args.ShowSetup);
         report->Preview = args.Preview;
 
         if (!args.OwnPosition) {

@@ -39,6 +39,18 @@ DevicePaperRestore::~DevicePaperRestore()
     PaperSaved = false;
 }
 
+std::unique_ptr<TRvReport> NewRequestReport(const std::string &ReportFile,
+                                            const std::string &ConfigFile,
+                                            const std::string &SetupFile, bool ShowSetup)
+{
+    auto report = std::make_unique<TRvReport>();
+    report->SetProjectFile(ReportFile);
+    report->ConfigFile = ConfigFile;
+    report->SetupFile = SetupFile;
+    report->ShowSetup = ShowSetup;
+    return report;
+}
+
 double ClampOffset(double value)
 {
     if (std::isnan(value))

@@ -2,6 +2,7 @@
 // The steps the report-request exports share: the device paper kept across a request, the
 // print settings of a request that brings its own position, and the run of a report object
 // from Prepare to Execute.
+#include <memory>
 #include <string>
 
 #include "classlib/DataSet.h"
@@ -24,6 +25,12 @@ struct DevicePaperRestore {
     DevicePaperRestore &operator=(const DevicePaperRestore &) = delete;
     ~DevicePaperRestore();
 };
+
+// A request's report object with its project, configuration and settings files and whether
+// the page-setup dialog shows.
+std::unique_ptr<TRvReport> NewRequestReport(const std::string &ReportFile,
+                                            const std::string &ConfigFile,
+                                            const std::string &SetupFile, bool ShowSetup);
 
 // Offsets outside -200..200 mm are cut to that range; NaN counts as -200.
 double ClampOffset(double value);

@@ -67,17 +67,11 @@ void TRvReport::BuildRowTable(TXmlNode *TableNode, pack::TRavePage *Page,
             if (x == width)
                 continue;   // the row is full
             const double cellLeft = x;
-            double cellW = ParseLengthBase(cell->Attribute("LengthBase")) * width;
+            const double cellW = layout::NextCellWidth(
+                x, ParseLengthBase(cell->Attribute("LengthBase")) * width, width);
             double cellH = layout::AttrInch(cell, "Height");
             if (!(cellH > 0))
                 cellH = rowH;
-            // The last cell ends exactly at the right edge, cut or stretched.
-            if (width - x - cellW < 0.0001) {
-                cellW = width - x;
-                x = width;
-            } else {
-                x += cellW;
-            }
 
             const std::string type = layout::TrimmedAttr(cell, "Type");
             if (classlib::SameText(type, "RvText")) {

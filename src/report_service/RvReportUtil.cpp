@@ -38,6 +38,18 @@ bool NamesExistingFile(const std::string &fileName)
     return !fileName.empty() && classlib::FileExists(fileName);
 }
 
+// Both the template and the configuration exist; otherwise ErrorMsg names the first missing.
+// When both exist ErrorMsg holds the configuration's message, for the caller to replace.
+bool RequestFilesExist(const std::string &projectFile, const std::string &configFile,
+                       std::string &ErrorMsg)
+{
+    ErrorMsg = TemplateMissingMessage;
+    if (!NamesExistingFile(projectFile))
+        return false;
+    ErrorMsg = ConfigMissingMessage;
+    return NamesExistingFile(configFile);
+}
+
 bool ShownInPreview(const pack::TRvPageStream *stream)
 {
     const output::TRsPreviewFormBase *forms[] = {output::RsPreviewForm, output::RsPreviewFormEx};
@@ -150,11 +162,7 @@ bool TRvReport::Prepare(std::string &ErrorMsg, int dataCount)
     DataBand = nullptr;
     Region = nullptr;
 
-    ErrorMsg = TemplateMissingMessage;
-    if (!NamesExistingFile(Project->ProjectFile()))
-        return false;
-    ErrorMsg = ConfigMissingMessage;
-    if (!NamesExistingFile(ConfigFile))
+    if (!RequestFilesExist(Project->ProjectFile(), ConfigFile, ErrorMsg))
         return false;
     ErrorMsg.clear();
     classlib::ClearReadOnly(Project->ProjectFile());
@@ -209,11 +217,7 @@ std::string TRvReport::BuildSortText(const TSortFields &Fields)
 bool TRvReport::Execute(std::string &ErrorMsg)
 {
     RequireParts();
-    ErrorMsg = TemplateMissingMessage;
-    if (!NamesExistingFile(Project->ProjectFile()))
-        return false;
-    ErrorMsg = ConfigMissingMessage;
-    if (!NamesExistingFile(ConfigFile))
+    if (!RequestFilesExist(Project->ProjectFile(), ConfigFile, ErrorMsg))
         return false;
     ErrorMsg = "没有指定要打印报表的名称！";
     if (ReportName.empty())

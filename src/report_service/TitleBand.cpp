@@ -103,13 +103,8 @@ void TRvReport::BuildTitleTextRow(TXmlNode *RowNode, int RowIndex, const std::st
             continue;   // the row is full
         const pack::TPrintJustify justify = AlignToJustify(layout::TrimmedAttr(cell, "Align"));
         const double cellLeft = x;
-        double cellW = ParseLengthBase(layout::TrimmedAttr(cell, "LengthBase")) * width;
-        if (width - x - cellW < 0.0001) {
-            cellW = width - x;
-            x = width;
-        } else {
-            x += cellW;
-        }
+        const double cellW = layout::NextCellWidth(
+            x, ParseLengthBase(layout::TrimmedAttr(cell, "LengthBase")) * width, width);
 
         const std::string type = layout::TrimmedAttr(cell, "Type");
         if (classlib::SameText(type, "RvText")) {

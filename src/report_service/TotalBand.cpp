@@ -55,7 +55,7 @@ void TRvReport::BuildTotalBand(TXmlNode *Root, pack::TRavePage *Page, pack::TRav
         TXmlNode *column = dataViewBand->Child(b - 1);
         // A span past the last column is cut there.
         double w = 0;
-        for (int i = b - 1; i <= b + c - 2 && i < static_cast<int>(ColWidths.size()); ++i)
+        for (int i = b - 1; i - (b - 1) < c && i < static_cast<int>(ColWidths.size()); ++i)
             w += ColWidths[i];
         std::string format;
         try {

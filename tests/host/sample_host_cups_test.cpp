@@ -2,8 +2,6 @@
 // hold the reports' texts.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -27,28 +25,19 @@ TEST_P(SampleHost, PrintsTheSampleReport)
 {
     const SampleCase &c = GetParam();
     const std::string host = std::string(QM_BINARY_DIR) + "/examples/host/quillmark-sample-host";
-    const std::set<int> before = cups::JobFiles("Office");
+    const std::set<std::string> before = cups::JobPdfs("Office");
 
     CommandResult run = RunCommand("'" + host + "' --report " + c.report + " --work '" +
                                    ScratchDir(std::string("sample-host-") + c.report) + "' 2>&1");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     // The job was sent; wait for the queue to write it.
-    std::string pdf;
-    for (int attempt = 0; attempt < 500 && pdf.empty(); ++attempt) {
-        std::set<int> now = cups::JobFiles("Office");
-        std::vector<int> added;
-        std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
-                            std::back_inserter(added));
-        if (!added.empty())
-            pdf = cups::OutDir("Office") + "/" + std::to_string(added.back()) + ".pdf";
-        else
-            RunCommand("sleep 0.05");
-    }
+    const std::string pdf = cups::WaitForNewJobPdf("Office", before);
     ASSERT_FALSE(pdf.empty()) << "no job arrived; host said: " << run.output;
 
-    if (c.pages > 0)
+    if (c.pages > 0) {
         EXPECT_EQ(cups::PdfPages(pdf), c.pages);
+    }
     const std::string text = cups::PdfText(pdf);
     for (const std::string &gbk : c.texts) {
         const std::string expected = quillmark::classlib::toUtf8(gbk);   // pdftotext writes UTF-8

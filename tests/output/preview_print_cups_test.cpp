@@ -80,6 +80,9 @@ struct ShownHost : QWidget {
 const std::string kConfirmOn =
     "  <PARAMETERS>\n    <PARAMETER><NAME>PrintConfirm</NAME><VALUE>1</VALUE></PARAMETER>\n  </PARAMETERS>\n";
 
+// A host's own print event, handed in and expected back unchanged.
+void HostPrintEvent(void *, void *) {}
+
 bool AnotherReportCanBeMade()
 {
     report::TRvReport probe;
@@ -361,7 +364,7 @@ TEST_F(PreviewPrint, AFailedEmbeddedRequestKeepsThePrintEventAndStillClosesTheEa
     std::filesystem::remove(broken.templ);
     int marker = 0;
     TPrintEvent passed;
-    passed.Code = reinterpret_cast<TNotifyCode>(&AnotherReportCanBeMade);
+    passed.Code = &HostPrintEvent;
     passed.Data = &marker;
     TPrintEvent inOut = passed;
     msg = "old";

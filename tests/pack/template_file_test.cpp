@@ -399,7 +399,9 @@ TEST(TemplateBroken, DocumentTypesAreRefused)
         } catch (const ERaveTemplateError &e) {
             std::string message = e.what();
             EXPECT_EQ(message.find("TOPSECRET"), std::string::npos);
-            if (xmlp == &plain) EXPECT_NE(message.find("DOCTYPE"), std::string::npos) << quillmark::classlib::toUtf8(message);
+            if (xmlp == &plain) {
+                EXPECT_NE(message.find("DOCTYPE"), std::string::npos) << quillmark::classlib::toUtf8(message);
+            }
         }
         EXPECT_EQ(manager.FindRaveComponent("T", nullptr), nullptr);
     }

@@ -20,14 +20,6 @@ namespace {
 
 std::string PortOf(const std::string &queue) { return "qmpdf:" + cups::OutDir(queue); }
 
-int PaperId(TRPPrinterDevice &dev, const std::string &name)
-{
-    for (const TPaperInfo &p : dev.Papers())
-        if (p.Name == name)
-            return p.Id;
-    return -1;
-}
-
 } // namespace
 
 TEST(PrinterDevice, ListsTheInstalledPrintersAndSelectsTheDefault)
@@ -319,10 +311,11 @@ TEST_P(DeviceJob, TheDeviceModeReachesThePdf)
     const JobCase &c = GetParam();
     TRPPrinterDevice dev;
     ASSERT_TRUE(dev.SelectPrinter(c.printer, true));
-    if (std::string(c.paper) == "user")
+    if (std::string(c.paper) == "user") {
         dev.SetPaperSize(0, 1000, 1500);
-    else if (*c.paper)
+    } else if (*c.paper) {
         ASSERT_TRUE(dev.SelectPaper(c.paper, false));
+    }
     if (c.landscape) {
         dev.LockDevMode()->dmOrientation = DMORIENT_LANDSCAPE;
         dev.UnlockDevMode();

@@ -203,7 +203,7 @@ TEST(AccountLayout, LastDataViewBandCountsAndOthersAreIgnored)
 
 TEST(AccountLayout, WithoutDataViewOrVisibleColumnThePageStaysEmpty)
 {
-    for (const std::string bands :
+    for (const std::string &bands :
          {std::string(""), std::string("<Band Type=\"Header\"/>"),
           std::string("<Band Type=\"DataView\"><DataField Visible=\"0\" Length=\"20\"/></Band>")}) {
         SCOPED_TRACE(bands);

@@ -113,8 +113,9 @@ TEST_P(ColumnRoad, EveryFunctionStopsWithTheStepsMessage)
     EXPECT_FALSE(CheckConfigDataField(path, msg));
     EXPECT_EQ(msg, c.checkMessage);
 
-    if (c.bytes)
+    if (c.bytes) {
         EXPECT_EQ(ReadFile(path), before) << "a failed call leaves the file as it was";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -250,8 +251,9 @@ TEST_P(SetConfigFieldListCase, ChangesVisibilityOnlyWhenTheWholeTextIsValid)
     for (int i = 0; i < list->Count(); ++i)
         visible += list->Strings(i).substr(0, 1);
     EXPECT_EQ(visible, c.visible);
-    if (!c.ok)
+    if (!c.ok) {
         EXPECT_EQ(ReadFile(path), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

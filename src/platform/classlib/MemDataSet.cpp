@@ -94,6 +94,42 @@ std::optional<TCurrency> IntToCurrency(int64_t v)
     return TCurrency{v * 10000};
 }
 
+// A text read as each field type reads it; a text that does not convert is not valid.
+int64_t TextAsInteger(const std::string &text)
+{
+    if (auto v = TryStrToInt64(text))
+        return *v;
+    NotValid(text, "integer value");
+}
+
+double TextAsFloat(const std::string &text)
+{
+    if (auto v = TryStrToFloat(text))
+        return *v;
+    NotValid(text, "floating point value");
+}
+
+TCurrency TextAsCurrency(const std::string &text)
+{
+    if (auto v = TryTextToCurrency(text))
+        return *v;
+    NotValid(text, "currency value");
+}
+
+TDateTime TextAsDateTime(const std::string &text)
+{
+    if (auto v = TryIsoToDateTime(text))
+        return *v;
+    NotValid(text, "date and time");
+}
+
+bool TextAsBoolean(const std::string &text)
+{
+    if (auto v = TextToBoolean(text))
+        return *v;
+    NotValid(text, "boolean value");
+}
+
 int64_t RoundCurrencyToInt(TCurrency c)
 {
     // Half to even on the whole units.
@@ -141,10 +177,7 @@ public:
             return 0;
         const TColumn &c = Col();
         switch (c.type) {
-        case TFieldType::ftString:
-            if (auto v = TryStrToInt64(c.texts[r]))
-                return *v;
-            NotValid(c.texts[r], "integer value");
+        case TFieldType::ftString: return TextAsInteger(c.texts[r]);
         case TFieldType::ftInteger:
         case TFieldType::ftBoolean: return c.ints[r];
         case TFieldType::ftFloat:
@@ -164,10 +197,7 @@ public:
             return 0;
         const TColumn &c = Col();
         switch (c.type) {
-        case TFieldType::ftString:
-            if (auto v = TryStrToFloat(c.texts[r]))
-                return *v;
-            NotValid(c.texts[r], "floating point value");
+        case TFieldType::ftString: return TextAsFloat(c.texts[r]);
         case TFieldType::ftInteger:
         case TFieldType::ftBoolean: return static_cast<double>(c.ints[r]);
         case TFieldType::ftFloat:
@@ -185,10 +215,7 @@ public:
         const TColumn &c = Col();
         std::optional<TCurrency> v;
         switch (c.type) {
-        case TFieldType::ftString:
-            if ((v = TryTextToCurrency(c.texts[r])))
-                return *v;
-            NotValid(c.texts[r], "currency value");
+        case TFieldType::ftString: return TextAsCurrency(c.texts[r]);
         case TFieldType::ftInteger: v = IntToCurrency(c.ints[r]); break;
         case TFieldType::ftFloat:
         case TFieldType::ftDateTime: v = TryDoubleToCurrency(c.reals[r]); break;
@@ -207,10 +234,7 @@ public:
             return 0;
         const TColumn &c = Col();
         switch (c.type) {
-        case TFieldType::ftString:
-            if (auto v = TryIsoToDateTime(c.texts[r]))
-                return *v;
-            NotValid(c.texts[r], "date and time");
+        case TFieldType::ftString: return TextAsDateTime(c.texts[r]);
         case TFieldType::ftInteger: return static_cast<double>(c.ints[r]);
         case TFieldType::ftFloat:
         case TFieldType::ftDateTime: return c.reals[r];
@@ -227,10 +251,7 @@ public:
             return false;
         const TColumn &c = Col();
         switch (c.type) {
-        case TFieldType::ftString:
-            if (auto v = TextToBoolean(c.texts[r]))
-                return *v;
-            NotValid(c.texts[r], "boolean value");
+        case TFieldType::ftString: return TextAsBoolean(c.texts[r]);
         case TFieldType::ftInteger:
         case TFieldType::ftCurrency:
         case TFieldType::ftBoolean: return c.ints[r] != 0;
@@ -354,8 +375,7 @@ void StoreFieldValue(TColumn &c, size_t record, const TFieldValue &value)
     case TFieldType::ftInteger: {
         std::optional<int64_t> r;
         if (text) {
-            if (!(r = TryStrToInt64(*text)))
-                NotValid(*text, "integer value");
+            r = TextAsInteger(*text);
         } else if (integer) {
             r = *integer;
         } else if (real) {
@@ -372,9 +392,7 @@ void StoreFieldValue(TColumn &c, size_t record, const TFieldValue &value)
     case TFieldType::ftDateTime: {
         std::optional<double> r;
         if (text) {
-            r = c.type == TFieldType::ftFloat ? TryStrToFloat(*text) : TryIsoToDateTime(*text);
-            if (!r)
-                NotValid(*text, c.type == TFieldType::ftFloat ? "floating point value" : "date and time");
+            r = c.type == TFieldType::ftFloat ? TextAsFloat(*text) : TextAsDateTime(*text);
         } else if (integer) {
             r = static_cast<double>(*integer);
         } else if (real) {
@@ -390,8 +408,7 @@ void StoreFieldValue(TColumn &c, size_t record, const TFieldValue &value)
     case TFieldType::ftCurrency: {
         std::optional<TCurrency> r;
         if (text) {
-            if (!(r = TryTextToCurrency(*text)))
-                NotValid(*text, "currency value");
+            r = TextAsCurrency(*text);
         } else if (integer) {
             r = IntToCurrency(*integer);
         } else if (real) {
@@ -407,8 +424,7 @@ void StoreFieldValue(TColumn &c, size_t record, const TFieldValue &value)
     case TFieldType::ftBoolean: {
         std::optional<bool> r;
         if (text) {
-            if (!(r = TextToBoolean(*text)))
-                NotValid(*text, "boolean value");
+            r = TextAsBoolean(*text);
         } else if (integer) {
             r = *integer != 0;
         } else if (boolean) {

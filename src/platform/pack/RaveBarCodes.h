@@ -14,7 +14,6 @@ public:
     const char *ClassName() const override { return "TRaveBaseBarCode"; }
 
     void SetDataView(TRaveDataView *view);
-    void SetDataField(const std::string &v) { dataField_ = v; }
     const std::string &Text() const { return text_; }
     void SetText(const std::string &v) { text_ = v; }
 

@@ -39,6 +39,7 @@ public:
     virtual ~TRaveDataBinding() = default;
     TRaveDataView *DataView() const { return dataView_; }
     const std::string &DataField() const { return dataField_; }   // an expression (RaveExpression.h)
+    void SetDataField(const std::string &v) { dataField_ = v; }
 protected:
     // The holder's part of SetDataView, Notification, WriteProperties and ReadProperty;
     // `self` is the component that holds the binding.
@@ -85,7 +86,6 @@ public:
     const char *ClassName() const override { return "TRaveDataText"; }
 
     void SetDataView(TRaveDataView *view);
-    void SetDataField(const std::string &v) { dataField_ = v; }
 
     void WriteProperties(TRaveWriter &writer) const override;
     bool ReadProperty(std::string_view name, const std::string &value, TRaveReader &reader) override;
@@ -173,7 +173,6 @@ public:
     const char *ClassName() const override { return "TRaveDataMemo"; }
 
     void SetDataView(TRaveDataView *view);
-    void SetDataField(const std::string &v) { dataField_ = v; }
 
     void WriteProperties(TRaveWriter &writer) const override;
     bool ReadProperty(std::string_view name, const std::string &value, TRaveReader &reader) override;

@@ -45,8 +45,8 @@ inline std::set<int> JobFiles(const std::string &queue)
     return ids;
 }
 
-// Waits until the queue has written the job's file; the path, or nothing after the timeout.
-// (`outDir`: where the queue writes.)
+// Waits until the queue writing into `outDir` has written the job's file; the path, or nothing
+// after the timeout.
 inline std::optional<std::string> WaitForJobFileIn(const std::string &outDir, int jobId,
                                                    int timeoutMs = 20000)
 {
@@ -194,7 +194,7 @@ public:
     // Adds a queue on the Office PPD that writes into Dir()/out/<name>; query: "?delay=N".
     bool AddQueue(const std::string &name, const std::string &extra = "", const std::string &query = "") const
     {
-        const std::string out = dir_ + "/out/" + name;
+        const std::string out = OutDir(name);
         RunCommand("mkdir -p '" + out + "' && chmod 777 '" + out + "'");
         return Run("lpadmin -p " + name + " -E -v 'qmpdf:" + out + query + "' -P '" +
                    SourcePath("tests/fixtures/printers/office.ppd") + "' " + extra) == 0;
