@@ -380,7 +380,7 @@ TEST(ListTotalBand, CellKindsSpansAndFormats)
         "<a BeginIndex=\"3\" Type=\"RvCount\"/>"              // starts at the left edge all the same
         "<b BeginIndex=\"2\" Type=\"RvText\">hidden</b>"       // all hidden: no text
         "<c Type=\"RvAverage\" Format=\" \"/>"                 // column 1, its Format
-        "<d BeginIndex=\"1\" Count=\"9\" Type=\"RvMax\" Format=\"0.0\"/>"   // cut at the last column
+        "<d BeginIndex=\"1\" Count=\"2147483647\" Type=\"RvMax\" Format=\"0.0\"/>"   // cut at the last column
         "<e BeginIndex=\"3\" Type=\"rvmin\"/><f Type=\"\"/></Band>"))) << b.Msg;
     // Columns: 3.95, 0, 3.95 in.
     std::vector<pack::TRaveComponent *> texts;

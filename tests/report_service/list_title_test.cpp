@@ -264,6 +264,30 @@ TEST(ListTitle, HeadingsThatMakeNothing)
     EXPECT_NEAR(b.Get<pack::TRaveBand>("BandTitle2")->Height(), In(13), 1e-12);
 }
 
+TEST(ListTitle, HugeSpansAreCutAtTheLastColumn)
+{
+    const struct { const char *begin, *count; std::vector<int> grid; double width; } cases[] = {
+        {"2", "2147483647", {1, 4, 4}, W2 + W3},
+        {"1", "2147483647", {4, 4, 4}, W1 + W2 + W3},
+        {"2147483647", "2147483647", {1, 2, 3}, 0},   // past the end: no heading
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.begin) + "/" + c.count);
+        ListBuild b;
+        ASSERT_TRUE(b.Build(Config(std::string("<Band Type=\"DataTitle\"><Row Type=\"RvTitleParent\" Height=\"8\">"
+                                               "<TitleFiled BeginIndex=\"") + c.begin + "\" Count=\"" + c.count +
+                                   "\" Type=\"RvText\">组</TitleFiled></Row>"
+                                   "<Row Type=\"RvTitleDetail\" Height=\"10\"/></Band>" + Columns())))
+            << b.Msg;
+        EXPECT_EQ(b.Report->TitleGrid[0], c.grid);
+        double width = 0;
+        for (pack::TRaveComponent *comp : b.Page()->Components())
+            if (auto *memo = dynamic_cast<TRaveMemo *>(comp); memo && memo->Text() == "组")
+                width = memo->Width() + 0.02;
+        EXPECT_NEAR(width, c.width, 1e-9);
+    }
+}
+
 TEST(ListTitle, PlacementRulesOfTitleTexts)
 {
     struct Case {
