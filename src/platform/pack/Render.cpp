@@ -355,6 +355,8 @@ int TRPRender::RenderPdf(QIODevice &output, int first, int last, int dpi, std::s
             pdf.newPage();
         }
         DrawPage(painter, i, resolution, resolution);
+        if (OnPageRendered)
+            OnPageRendered(i + 1);
     }
     painter.end();
     return end - begin;

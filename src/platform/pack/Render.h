@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -50,6 +51,9 @@ public:
 
     // The stream drawn; not owned.
     TRvPageStream *PageStream = nullptr;
+    // Called after each page of a document output (PDF) is drawn, with its 1-based page number,
+    // so that a caller can show progress while a long document is made and sent.
+    std::function<void(int page)> OnPageRendered;
 
     TRvRenderCanvas &Canvas() { return *canvas_; }
     void SetCanvas(std::unique_ptr<TRvRenderCanvas> canvas);
