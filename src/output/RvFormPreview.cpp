@@ -1,5 +1,6 @@
 #include "output/RvFormPreview.h"
 
+#include "classlib/Gbk.h"
 #include "output/RvFormStatus.h"
 #include "output/RvPrinter.h"
 #include "pack/NdrWriter.h"
@@ -7,6 +8,7 @@
 #include "report_service/RvReportUtil.h"
 
 #include <QLabel>
+#include <QPointer>
 
 namespace quillmark::output {
 
@@ -51,6 +53,9 @@ private:
     TStatusGeneration &status_;
 };
 
+// The progress window shown ahead of its driver, until a driver takes it over.
+QPointer<TRvStatusForm> StatusShownAhead;
+
 } // namespace
 
 pack::TRvPageStream *BeginReportRun(report::TRvReport &Report)
@@ -70,35 +75,68 @@ pack::TRvPageStream *BeginReportRun(report::TRvReport &Report)
     return stream;
 }
 
+TStatusAhead::TStatusAhead()
+{
+    // At most one progress window: one left over from an earlier run goes now.
+    delete RvStatusForm;
+    RvStatusForm = new TRvStatusForm(nullptr);
+    StatusShownAhead = RvStatusForm;
+    RvStatusForm->ShowPainted();
+}
+
+TStatusAhead::~TStatusAhead()
+{
+    // The run stopped before a driver took the window over.
+    delete StatusShownAhead.data();
+    StatusShownAhead = nullptr;
+}
+
 TStatusGeneration::TStatusGeneration(report::TRvReport &Report) : report_(Report)
 {
     pack::TRvNDRWriter &writer = WriterOf(Report);
-    // At most one progress window: one left over from an earlier run (closed, not yet freed by
-    // the event loop) goes now.
-    delete RvStatusForm;
-    RvStatusForm = new TRvStatusForm(nullptr);
+    const bool shownAhead = RvStatusForm != nullptr && RvStatusForm == StatusShownAhead;
+    StatusShownAhead = nullptr;
+    if (!shownAhead) {
+        // At most one progress window: one left over from an earlier run (closed, not yet
+        // freed by the event loop) goes now.
+        delete RvStatusForm;
+        RvStatusForm = new TRvStatusForm(nullptr);
+    }
     QLabel *label = RvStatusForm->StatusLabel;
     writer.StatusLabel = label;
+    QPointer<TRvStatusForm> form = RvStatusForm;
+    writer.ShowStatus = [form](const QString &text) {
+        if (form)
+            form->ShowProgress(text);
+    };
     // Should the window be freed by the event loop before this scope ends, the writer must
     // not keep writing into its label.
     pack::TRvNDRWriter *writerPtr = &writer;
     QObject::connect(RvStatusForm, &QObject::destroyed, [writerPtr, label] {
-        if (writerPtr->StatusLabel == label)
+        if (writerPtr->StatusLabel == label) {
             writerPtr->StatusLabel = nullptr;
+            writerPtr->ShowStatus = nullptr;
+        }
     });
-    RvStatusForm->show();
+    if (!shownAhead)
+        RvStatusForm->ShowPainted();
 }
 
 TStatusGeneration::~TStatusGeneration()
 {
     delete RvStatusForm;
-    if (report_.NDRWriter)
+    if (report_.NDRWriter) {
         report_.NDRWriter->StatusLabel = nullptr;
+        report_.NDRWriter->ShowStatus = nullptr;
+    }
 }
 
 void TStatusGeneration::Generate()
 {
     ProjectOf(report_).Execute();
+    // The last page's text is shown, however soon it followed the one painted before.
+    if (RvStatusForm)
+        RvStatusForm->FlushProgress();
 }
 
 void TStatusGeneration::Close()
@@ -126,6 +164,11 @@ bool GenerateReport(report::TRvReport &Report)
     return true;
 }
 
+std::string PrintStatusText(int page)
+{
+    return "正在打印第 " + std::to_string(page) + " 页";
+}
+
 bool PrintReportDirect(report::TRvReport &Report, std::string &Msg)
 {
     Msg.clear();
@@ -150,8 +193,16 @@ bool PrintReportDirect(report::TRvReport &Report, std::string &Msg)
             }
             // The device prints one copy per job; every copy is a job of its own.
             const int copies = config.Copies < 1 ? 1 : config.Copies;
-            for (int copy = 0; copy < copies; ++copy)
+            // The window goes on showing progress while the pages are made and sent.
+            printer.OnPageRendered = [](int page) {
+                if (RvStatusForm)
+                    RvStatusForm->ShowProgress(classlib::toQString(PrintStatusText(page)));
+            };
+            for (int copy = 0; copy < copies; ++copy) {
                 printer.Render();
+                if (RvStatusForm)
+                    RvStatusForm->FlushProgress();
+            }
             // The stream is not the printer's to release.
             printer.PageStream = nullptr;
         }

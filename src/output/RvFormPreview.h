@@ -23,11 +23,24 @@ namespace quillmark::output {
 // Raises when the report has no project or writer.
 pack::TRvPageStream *BeginReportRun(report::TRvReport &Report);
 
+// The progress window of a run, shown as soon as the run starts (before the data is sorted),
+// so that the user sees it at once; the driver's generation under the progress window takes it
+// over. When the scope ends the window is freed, unless a driver took it over (which frees it).
+class TStatusAhead {
+public:
+    TStatusAhead();
+    ~TStatusAhead();
+    TStatusAhead(const TStatusAhead &) = delete;
+    TStatusAhead &operator=(const TStatusAhead &) = delete;
+};
+
 // Generation under the progress window, as a scope:
-//   construction  RvStatusForm := a new progress window without owner, its StatusLabel handed
-//                 to the writer, the window shown modeless;
+//   construction  RvStatusForm := a new progress window without owner (or the one shown ahead
+//                 for this run), its StatusLabel handed to the writer, the window shown
+//                 modeless and painted;
 //   Generate()    the project generates every page into the writer's stream, the writer
-//                 writing its progress text into the label;
+//                 writing its progress text into the label, which the window paints as it
+//                 goes (throttled, the last page always);
 //   Close()       closes the progress window (closing releases it);
 //   destruction   frees the progress window if it still exists, then clears the writer's
 //                 StatusLabel, also when a step raised.
@@ -57,6 +70,10 @@ bool GenerateReport(report::TRvReport &Report);
 // the report's PrintConfig (Valid and RangeType not 0: PageFrom..PageTo, else all) is printed
 // Copies times (below 1 counts as 1), each copy a print job of its own. Msg is set empty and
 // nothing else writes it. Raises on failure after its clean-up; jobs already sent stay sent.
+// While it prints, the progress window shows the page being printed (PrintStatusText).
 bool PrintReportDirect(report::TRvReport &Report, std::string &Msg);
+
+// The progress text while page `page` of a direct print is made and sent (GBK).
+std::string PrintStatusText(int page);
 
 } // namespace quillmark::output

@@ -3,19 +3,35 @@
 #include "classlib/Gbk.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
+#include <QThread>
+#include <QWindow>
 
 namespace quillmark::output {
 
 TRvStatusForm *RvStatusForm = nullptr;
 
+std::chrono::milliseconds TRvStatusForm::PaintInterval{80};
+
 namespace {
 constexpr int kClientWidth = 278;
 constexpr int kClientHeight = 66;
+// Longest wait for the window system to expose the window when it is shown.
+constexpr int kExposeWaitMs = 500;
+
+// Window-system and posted events only (expose, paint, layout): no user input reaches any
+// window, and no timer or socket handler of the host runs in the middle of a run. Input waits
+// in the queue until the host's event loop runs again.
+constexpr QEventLoop::ProcessEventsFlags kPaintEventsOnly =
+    QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+    QEventLoop::X11ExcludeTimers;
 } // namespace
 
 TRvStatusForm::TRvStatusForm(QWidget *owner)
@@ -43,6 +59,43 @@ TRvStatusForm::TRvStatusForm(QWidget *owner)
 TRvStatusForm::~TRvStatusForm()
 {
     FormDestroy(this);
+}
+
+void TRvStatusForm::ShowPainted()
+{
+    show();
+    QDeadlineTimer deadline(kExposeWaitMs);
+    QCoreApplication::processEvents(kPaintEventsOnly);
+    while (!(windowHandle() && windowHandle()->isExposed()) && !deadline.hasExpired()) {
+        QThread::msleep(5);
+        QCoreApplication::processEvents(kPaintEventsOnly);
+    }
+    // The expose is answered by a paint request of its own.
+    QCoreApplication::processEvents(kPaintEventsOnly);
+}
+
+void TRvStatusForm::ShowProgress(const QString &text)
+{
+    StatusLabel->setText(text);
+    pending_ = true;
+    if (painted_ && std::chrono::steady_clock::now() - lastPaint_ < PaintInterval)
+        return;
+    PaintNow();
+}
+
+void TRvStatusForm::FlushProgress()
+{
+    if (pending_)
+        PaintNow();
+}
+
+void TRvStatusForm::PaintNow()
+{
+    pending_ = false;
+    painted_ = true;
+    // setText asked for a paint; processing it draws the label and hands it to the screen.
+    QCoreApplication::processEvents(kPaintEventsOnly);
+    lastPaint_ = std::chrono::steady_clock::now();
 }
 
 void TRvStatusForm::FormClose(QObject *, TCloseAction &action)

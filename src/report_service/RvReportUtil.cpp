@@ -1,6 +1,7 @@
 // The report object: life cycle, preparation, execution, data set, parameters and pictures.
 #include "report_service/RvReportUtil.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "classlib/DataSet.h"
@@ -227,6 +228,12 @@ bool TRvReport::Execute(std::string &ErrorMsg)
     if (!manager || !manager->FindReport(ReportName, false))
         return false;
     Project->SelectReport(ReportName, true);
+
+    // The drivers that show the progress window get it before the data is sorted, which on a
+    // large data set takes a while: the user sees at once that the run has started.
+    std::optional<output::TStatusAhead> statusAhead;
+    if (!EmbeddedPreview)
+        statusAhead.emplace();
 
     if (DataSet) {
         if (!DataSet->Active())

@@ -67,8 +67,11 @@ void TRvNDRWriter::BeginPage(int number, double widthInch, double heightInch)
     if (writing_)
         target_->BeginPage(widthInch, heightInch);
     if (StatusLabel) {
-        StatusLabel->setText(classlib::toQString(StatusText(number)));
-        StatusLabel->repaint();
+        const QString text = classlib::toQString(StatusText(number));
+        if (ShowStatus)
+            ShowStatus(text);
+        else
+            StatusLabel->setText(text);
     }
     if (OnPage)
         OnPage(number);

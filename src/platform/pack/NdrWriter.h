@@ -9,6 +9,7 @@
 #include "pack/RaveErrors.h"
 
 class QLabel;
+class QString;
 class QImage;
 
 namespace quillmark::pack {
@@ -38,6 +39,9 @@ public:
     TStreamMode StreamMode = smMemory;
     std::string FileName;
     QLabel *StatusLabel = nullptr;     // receives the progress text for every page
+    // Shows the progress text in StatusLabel when set (a progress window that paints it while no
+    // event loop runs); else the writer only sets the label's text.
+    std::function<void(const QString &text)> ShowStatus;
     // poDefault: the printer device's orientation.
     TPageOrientation Orientation = poDefault;
     double ScaleX = 100.0;             // percent
