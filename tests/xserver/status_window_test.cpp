@@ -8,12 +8,16 @@
 #include "output/RvFormStatus.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <map>
 #include <string>
@@ -81,6 +85,66 @@ TEST(StatusWindowOnX, ShowsItsTextWhileThePagesAreMade)
     // The text that the server shows changes with the page.
     EXPECT_FALSE(grabs[1].copy(labelRect) == grabs[150].copy(labelRect))
         << "the label shows the same pixels at pages 1 and 150";
+}
+
+// Sends the X server a key press and release of the key `keycode` for `window`, as a keyboard
+// would deliver them.
+void SendKey(QWidget &window, xcb_keycode_t keycode)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_connection_t *connection = x11->connection();
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+        xcb_key_press_event_t key{};
+        key.response_type = type;
+        key.detail = keycode;
+        key.root = screen->root;
+        key.event = static_cast<xcb_window_t>(window.winId());
+        key.same_screen = 1;
+        key.event_x = key.event_y = 5;
+        xcb_send_event(connection, false, key.event,
+                       type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char *>(&key));
+    }
+    xcb_flush(connection);
+}
+
+// A key the user presses while the pages are made reaches the host's window only after the run.
+TEST(StatusWindowOnX, UserInputWaitsUntilTheRunIsOver)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "no X server could be started";
+
+    QLineEdit host;
+    host.setWindowTitle(QStringLiteral("host"));
+    host.show();
+    host.activateWindow();
+    host.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QTest::qWait(50);
+
+    test::drivers::StatusPaints paints(std::chrono::milliseconds(0));   // events every page
+    report::TRvReport report;
+    ASSERT_TRUE(report.Project && report.NDRWriter);
+    test::drivers::BuildPagedReport(report, 100);
+    QString textDuringRun = QStringLiteral("<not seen>");
+    report.NDRWriter->OnPage = [&](int page) {
+        if (page == 2)
+            SendKey(host, 38);   // the "a" key of the server's keyboard
+        if (page == 100) {
+            QTest::qSleep(50);   // the server has long answered
+            textDuringRun = host.text();
+        }
+    };
+    ASSERT_TRUE(output::GenerateReport(report));
+    output::ReleasePageStream(*report.NDRWriter);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(textDuringRun.toStdString(), "");
+    // Once the host's event loop runs, the key arrives: it was real input, held back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.text() == QStringLiteral("a"); }, 2000))
+        << "the host received: " << host.text().toStdString();
 }
 
 } // namespace
