@@ -123,7 +123,7 @@ bool TRsSetupForm::SavePrintConfig(const std::string &SetupFile, const std::stri
         if (entry >= 0) {
             report::TSort sort;
             sort.Field = FFieldTitles->Names(entry);
-            sort.Order = rbAsc->isChecked() ? "0" : "1";
+            sort.Order.assign(1, rbAsc->isChecked() ? '0' : '1');
             dialog.SortFields.push_back(sort);
             dialog.SortText = sort.Order + sort.Field;
         } else {
