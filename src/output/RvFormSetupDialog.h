@@ -158,6 +158,10 @@ public:
     QWidget *ActivePage() const;
     // The user-column page's tab is shown.
     bool CustomTabVisible() const;
+    // The printer label's whole caption; the label shows it elided in the middle (with the whole
+    // text as its tool tip) when it does not fit.
+    QString DriverNameText() const { return driverText_; }
+    void SetDriverNameText(const QString &text);
 
     // --- Event handlers.
     void Btn_PrintSetupClick(QObject *Sender);
@@ -189,6 +193,7 @@ private:
     void ListItemChanged(QListWidgetItem *item);
     void TabChanged(int index);
 
+    QString driverText_;
     int shownTab_ = 0;         // the page that was active before a change
     bool settingPage_ = false; // a page change by the program
     bool settingChecks_ = false;

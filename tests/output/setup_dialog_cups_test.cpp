@@ -161,7 +161,7 @@ TEST_F(SetupDialog, AcceptWritesTheSettingsAndReturnsThem)
 {
     TPrintConfig config = LoadedConfig();
     Outcome o = Show(setup, list, config, [](TRsSetupForm *f) {
-        EXPECT_EQ(S(f->lbl_DriverName->text()), OfficeName());
+        EXPECT_EQ(S(f->DriverNameText()), OfficeName());
         Click(f->rb_customscale);
         EXPECT_TRUE(f->edt_scale->isEnabled());
         EXPECT_EQ(f->edt_scale->palette().color(QPalette::Base), QColor(Qt::white));
@@ -276,7 +276,7 @@ TEST_F(SetupDialog, TheRecordsPrinterPaperAndSourceReachTheDeviceAndTheLists)
     config.Bins = "";
     config.Orient = 1;
     Outcome o = Show(setup, list, config, [](TRsSetupForm *f) {
-        EXPECT_EQ(S(f->lbl_DriverName->text()), "Label on qmpdf:" + test::cups::OutDir("Label"));
+        EXPECT_EQ(S(f->DriverNameText()), "Label on qmpdf:" + test::cups::OutDir("Label"));
         EXPECT_TRUE(f->rb_landscape->isChecked());
         Click(f->Btn_Cancel);
     });
@@ -732,7 +732,7 @@ TEST_F(SetupDialog, PrintSetupChoosesAnotherPrinter)
             Click(d->btnOK);
         }, f);
         Click(f->Btn_PrintSetup);
-        EXPECT_EQ(S(f->lbl_DriverName->text()), "Label on qmpdf:" + test::cups::OutDir("Label"));
+        EXPECT_EQ(S(f->DriverNameText()), "Label on qmpdf:" + test::cups::OutDir("Label"));
         EXPECT_TRUE(f->rb_landscape->isChecked());
         EXPECT_TRUE(f->img_landscape->isVisibleTo(f));
         Click(f->Btn_OK);
@@ -755,7 +755,7 @@ TEST_F(SetupDialog, PrintSetupCancelLeavesTheDevice)
             Click(d->btnCancel);
         }, f);
         Click(f->Btn_PrintSetup);
-        EXPECT_EQ(S(f->lbl_DriverName->text()), OfficeName());
+        EXPECT_EQ(S(f->DriverNameText()), OfficeName());
         EXPECT_EQ(f->cmb_papers->currentText(), QStringLiteral("Legal"));
         EXPECT_TRUE(f->rb_portrait->isChecked());
         Click(f->Btn_Cancel);

@@ -152,6 +152,64 @@ void TRPPrinterDevice::Refresh()
     SelectPrinterIndex(chosen);
 }
 
+void TRPPrinterDevice::RefreshPrinters()
+{
+    if (!loaded_) {
+        Refresh();
+        return;
+    }
+    std::vector<cups::PrinterEntry> entries;
+    std::string defaultName;
+    if (!cups::ListPrinters(entries, defaultName))
+        return;
+    // The selected printer keeps what was read of it (its papers and bins, which the device-mode
+    // record refers to); the others are read again when they are next used.
+    const std::string selected = index_ >= 0 ? printers_[index_] : std::string();
+    TPrinterData *kept = nullptr;
+    if (index_ >= 0) {
+        kept = data_[index_];
+        data_[index_] = nullptr;
+    }
+    for (TPrinterData *d : data_)
+        delete d;
+    data_.clear();
+    printers_.clear();
+    ports_.clear();
+    infos_.clear();
+    int keptIndex = -1;
+    for (const cups::PrinterEntry &e : entries) {
+        printers_.push_back(fromUtf8(e.Name));
+        ports_.push_back(fromUtf8(e.DeviceUri));
+        infos_.push_back(fromUtf8(e.Info));
+        if (kept && printers_.back() == selected) {
+            keptIndex = static_cast<int>(printers_.size()) - 1;
+            data_.push_back(kept);
+            kept = nullptr;
+        } else {
+            data_.push_back(new TPrinterData);
+        }
+    }
+    delete kept;
+    defaultName_ = fromUtf8(defaultName);
+    if (keptIndex >= 0) {
+        index_ = keptIndex;
+        return;
+    }
+    // The selected printer is gone: start again from the default one.
+    index_ = -1;
+    papers_.clear();
+    bins_.clear();
+    hasDevMode_ = false;
+    devMode_ = TDevMode();
+    devModeChanged_ = false;
+    int chosen = 0;
+    for (size_t i = 0; i < printers_.size(); ++i)
+        if (printers_[i] == defaultName_)
+            chosen = static_cast<int>(i);
+    if (!printers_.empty())
+        SelectPrinterIndex(chosen);
+}
+
 const std::vector<std::string> &TRPPrinterDevice::Printers()
 {
     EnsureLoaded();

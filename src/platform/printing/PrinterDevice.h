@@ -120,6 +120,11 @@ public:
     const std::vector<std::string> &Printers();
     // Reads the printers again and selects the default one (drops the device-mode record).
     void Refresh();
+    // Reads the list of printers again, keeping the selection: a selected printer that is still
+    // installed stays selected with its device-mode record; when it is gone, the default printer
+    // (or the first) is selected with its defaults, as on first use. A server that does not
+    // answer leaves the list as it was.
+    void RefreshPrinters();
     // Index of the selected printer in Printers(), -1 when none.
     int PrinterIndex();
     // The selected printer's device name (queue name), '' when none.
