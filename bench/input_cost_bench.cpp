@@ -81,6 +81,14 @@ int main(int argc, char **argv)
     std::string out;
     std::printf("fromUtf8 100000 emoji:           %8.3f s\n", Time([&] { out = classlib::fromUtf8(emoji); }));
     std::printf("fromUtf8 29168 bytes of 0xFF:    %8.3f s\n", Time([&] { out = classlib::fromUtf8(invalid); }));
+    std::string mixedUtf8, mixedGbk;
+    for (int i = 0; i < 29168; ++i) {
+        mixedUtf8 += "\xE6\x8A\xA5\xFF";   // a Chinese character, a byte that is no UTF-8
+        mixedGbk += "\xB1\xA8\xFF";         // the same in GBK, a byte that is no GBK
+    }
+    std::printf("toUtf8 29168 bytes of 0xFF:      %8.3f s\n", Time([&] { out = classlib::toUtf8(invalid); }));
+    std::printf("fromUtf8 29168 x (char, 0xFF):  %8.3f s\n", Time([&] { out = classlib::fromUtf8(mixedUtf8); }));
+    std::printf("toUtf8 29168 x (char, 0xFF):    %8.3f s\n", Time([&] { out = classlib::toUtf8(mixedGbk); }));
     const std::string chinese = classlib::toUtf8(std::string(20000, 'a') + "报表");
     std::string text;
     for (int i = 0; i < 100; ++i)

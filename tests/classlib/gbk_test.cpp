@@ -66,7 +66,7 @@ TEST(Gbk, ReplacementIsTheSameWhereverTheTextIsCut)
         {"\xF4\x90\x80\x80", "?"},                  // beyond U+10FFFF
     };
     for (const Piece &p : pieces)
-        for (size_t lead = 240; lead < 280; ++lead)
+        for (size_t lead = 0; lead < 140; ++lead)
             for (size_t repeat : {1, 3}) {
                 std::string text(lead, 'a'), expected(lead, 'a');
                 for (size_t i = 0; i < repeat; ++i) {
@@ -78,10 +78,10 @@ TEST(Gbk, ReplacementIsTheSameWhereverTheTextIsCut)
                 ASSERT_EQ(fromUtf8(text), expected) << lead << " " << repeat;
             }
     // A sequence cut off at the very end.
-    for (size_t lead : {255, 256, 511})
+    for (size_t lead : {63, 64, 127, 255})
         EXPECT_EQ(fromUtf8(std::string(lead, 'a') + "\xE6\x8A"), std::string(lead, 'a') + "?");
     // GBK that is not GBK, in the other direction.
-    for (size_t lead = 250; lead < 260; ++lead)
+    for (size_t lead = 56; lead < 72; ++lead)
         EXPECT_EQ(toUtf8(std::string(lead, 'a') + "\x81" "\x20" "\xB1\xA8"),
                   std::string(lead, 'a') + "\xEF\xBF\xBD \xE6\x8A\xA5");
 }

@@ -60,7 +60,7 @@ public:
 private:
     // Longer than any one character (so every piece converts at least one), short enough that
     // converting a piece again costs little.
-    static constexpr size_t kPiece = 256;
+    static constexpr size_t kPiece = 64;
 
     iconv_t cd_;
 };

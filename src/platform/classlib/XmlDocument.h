@@ -7,7 +7,8 @@
 // SetText replaces are detached from the tree but kept alive until then). Never delete a node.
 //
 // Child lists leave out text that is only whitespace (it stays in the file as formatting);
-// comments, processing instructions, CDATA and other text are child nodes.
+// comments, processing instructions, CDATA, entity references and other text are child nodes.
+// Rows, columns and entries are counted over the child elements alone (ChildElements).
 //
 // Safety: no network access, no external entities, no DTD loading; a document whose entity
 // references would expand beyond a fixed bound is refused when it is loaded.
