@@ -24,9 +24,9 @@ public:
     // Converts input; an input sequence that cannot be converted is replaced by `replacement`
     // and skipped by `skip(input, pos)` bytes.
     //
-    // The input goes to iconv in short pieces: on a character it cannot convert, iconv works
-    // out where it stopped by converting its whole piece again, so a long piece would make
-    // every such character cost the rest of the text. A piece that ends inside a character
+    // The input goes to iconv in short pieces: a character it cannot convert costs iconv work
+    // in proportion to the input it was handed (it converts ahead and goes back to find the
+    // place), so with the whole text every such character would cost a long stretch of it. A piece that ends inside a character
     // (EINVAL before the real end) simply starts the next piece at that character.
     template <typename Skip>
     std::string Run(std::string_view input, std::string_view replacement, Skip skip)
