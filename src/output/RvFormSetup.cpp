@@ -78,7 +78,8 @@ bool LoadPrintConfig(const std::string &SetupFile, const std::string &ConfigFile
         return true;
     std::unique_ptr<TXmlDocument> doc;
     try {
-        doc = std::make_unique<TXmlDocument>(SetupFile);
+        doc = std::make_unique<TXmlDocument>();
+        doc->LoadFromFile(SetupFile, classlib::MaxSetupFileSize);
     } catch (const classlib::EXmlError &) {
         return true;
     }
@@ -191,7 +192,7 @@ bool WritePrintConfig(const std::string &SetupFile, const std::string &ConfigFil
 
     TXmlDocument doc;
     try {
-        doc.LoadFromFile(SetupFile);
+        doc.LoadFromFile(SetupFile, classlib::MaxSetupFileSize);
     } catch (const classlib::EXmlError &) {
         Msg = "打印机配置文件错误！";
         return false;

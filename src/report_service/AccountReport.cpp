@@ -69,9 +69,9 @@ void TRvReport::InitAccountPageAndColumns(TXmlNode *DataViewBand)
 
     ColumnCount = 0;
     if (DataViewBand != nullptr) {
-        const int children = DataViewBand->ChildCount();
+        const int children = DataViewBand->ElementCount();
         for (int i = 0; i < children; ++i)
-            if (IsPrintedColumn(DataViewBand->Child(i)))
+            if (IsPrintedColumn(DataViewBand->Element(i)))
                 ++ColumnCount;
     }
     // However wide the columns are together: the cards wrap instead.
@@ -82,10 +82,10 @@ bool TRvReport::BuildAccountColumnWidths(TXmlNode *DataViewBand)
 {
     if (DataViewBand == nullptr)
         return false;
-    const int children = DataViewBand->ChildCount();
+    const int children = DataViewBand->ElementCount();
     ColWidths.assign(children, 0.0);
     for (int i = 0; i < children; ++i) {
-        TXmlNode *column = DataViewBand->Child(i);
+        TXmlNode *column = DataViewBand->Element(i);
         if (IsPrintedColumn(column))
             ColWidths[i] = MMToInch(GetNodeAttrFloat(column, "Length"));
     }
@@ -119,7 +119,7 @@ void TRvReport::BuildAccountBand(TXmlNode *DataViewBand, pack::TRavePage *Page,
         const double w = ColWidths[i];
         if (w == 0)
             continue;
-        TXmlNode *column = DataViewBand->Child(static_cast<int>(i));
+        TXmlNode *column = DataViewBand->Element(static_cast<int>(i));
 
         // Strictly wider than the printable width; the row's 0.1 in indent does not count.
         if (used + w > PrintableWidth) {

@@ -127,7 +127,7 @@ double TRvReport::BuildColumnWidths(TXmlNode *DataViewBand)
     if (DataViewBand == nullptr)
         return 0;
     std::vector<TColumnSpec> columns;
-    for (TXmlNode *child : DataViewBand->ChildNodes())
+    for (TXmlNode *child : DataViewBand->ChildElements())
         columns.push_back({child->NodeName() == "DataField", child->Attribute("Visible") == "1",
                            GetNodeAttrFloat(child, "Length")});
     return ComputeColumnWidths(columns, FitScale, PrintableWidth, ColWidths);
@@ -138,12 +138,12 @@ double TRvReport::BuildTitleGrid(TXmlNode *DataTitleBand)
     if (DataTitleBand == nullptr)
         return 0;
     std::vector<TTitleRowSpec> rows;
-    for (TXmlNode *child : DataTitleBand->ChildNodes()) {
+    for (TXmlNode *child : DataTitleBand->ChildElements()) {
         TTitleRowSpec row;
         row.IsRow = child->NodeName() == "Row";
         row.HeightMM = GetNodeAttrFloat(child, "Height");
         row.Type = child->Attribute("Type");
-        for (TXmlNode *group : child->ChildNodes())
+        for (TXmlNode *group : child->ChildElements())
             if (group->NodeName() == "TitleFiled")
                 row.Groups.push_back({GetNodeAttrInt(group, "BeginIndex"),
                                       GetNodeAttrInt(group, "Count")});

@@ -42,7 +42,7 @@ void TRvReport::BuildDataBand(TXmlNode *Node, pack::TRavePage *Page, pack::TRave
     for (size_t i = 0; i < ColWidths.size(); ++i) {
         if (ColWidths[i] == 0)
             continue;
-        TXmlNode *column = Node->Child(static_cast<int>(i));
+        TXmlNode *column = Node->Element(static_cast<int>(i));
         const double left = x;
         const double w = ColWidths[i];
         x += w;

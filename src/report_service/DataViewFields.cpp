@@ -30,11 +30,11 @@ void TRvReport::BuildDataViewFields(TXmlNode *DataViewBand)
 {
     DataView = Project->ProjectManager().NewDataObject<pack::TRaveDataView>();
     DataView->SetConnectionName(ConnectionName);
-    const int children = DataViewBand != nullptr ? DataViewBand->ChildCount() : 0;
+    const int children = DataViewBand != nullptr ? DataViewBand->ElementCount() : 0;
     for (size_t i = 0; i < ColWidths.size() && static_cast<int>(i) < children; ++i) {
         if (ColWidths[i] == 0)
             continue;
-        TXmlNode *column = DataViewBand->Child(static_cast<int>(i));
+        TXmlNode *column = DataViewBand->Element(static_cast<int>(i));
         const std::string field = column->Attribute("Field");
         const std::string format = column->Attribute("Format");
         pack::TRaveDataField *object = NewTypedField(DataView, column->Attribute("Type"));

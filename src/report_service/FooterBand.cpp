@@ -21,7 +21,7 @@ bool FooterLxOn(TXmlNode *footerBand)
 void BuildFooterRows(TRvReport &report, TXmlNode *footerBand, pack::TRavePage *page,
                             pack::TRaveBand *band, double &runningTop)
 {
-    for (TXmlNode *child : footerBand->ChildNodes()) {
+    for (TXmlNode *child : footerBand->ChildElements()) {
         const std::string name = classlib::Trim(child->NodeName());
         if (classlib::SameText(name, "Row"))
             report.BuildRow(child, page, band, runningTop);

@@ -15,7 +15,7 @@ void TRvReport::BuildHeaderBand(TXmlNode *HeaderBand, pack::TRavePage *Page,
     layout::Announce(band);
 
     double runningTop = 0.01;
-    for (TXmlNode *child : HeaderBand->ChildNodes()) {
+    for (TXmlNode *child : HeaderBand->ChildElements()) {
         const std::string name = classlib::Trim(child->NodeName());
         if (classlib::SameText(name, "Row"))
             BuildRow(child, Page, band, runningTop);
@@ -36,7 +36,7 @@ void TRvReport::BuildRow(TXmlNode *RowNode, pack::TRavePage *Page, pack::TRaveBa
     const double width = ParentBand->Width();
     const double rowH = layout::AttrInch(RowNode, "Height");
     double maxLine = 0;
-    for (TXmlNode *child : RowNode->ChildNodes()) {
+    for (TXmlNode *child : RowNode->ChildElements()) {
         double lh = 0;
         const double margin = layout::AttrInch(child, "Margin");
         const pack::TPrintJustify justify = AlignToJustify(child->Attribute("Align"));

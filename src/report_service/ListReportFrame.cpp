@@ -130,9 +130,9 @@ void TRvReport::InitPageAndColumns(TXmlNode *DataViewBand)
     FieldCount = 0;
     ColumnCount = 0;
     if (DataViewBand != nullptr) {
-        FieldCount = DataViewBand->ChildCount();
+        FieldCount = DataViewBand->ElementCount();
         for (int i = 0; i < FieldCount; ++i) {
-            TXmlNode *column = DataViewBand->Child(i);
+            TXmlNode *column = DataViewBand->Element(i);
             if (column->NodeName() != "DataField" || column->Attribute("Visible") != "1")
                 continue;
             ++ColumnCount;

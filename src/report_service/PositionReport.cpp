@@ -73,12 +73,10 @@ void TRvReport::BuildPositionBand(TXmlNode *BandNode, pack::TRavePage *Page,
     band->SetHeight(Region->Height());
     layout::Announce(band);
 
-    const int count = BandNode->ChildCount();
+    const int count = BandNode->ElementCount();
     for (int i = 0; i < count; ++i) {
-        TXmlNode *node = BandNode->Child(i);
         // Comments, processing instructions and stray text between the items are no items.
-        if (!node->IsElement())
-            continue;
+        TXmlNode *node = BandNode->Element(i);
 
         const std::string type = layout::TrimmedAttr(node, "Type");
         const std::string bitName = layout::TrimmedAttr(node, "BitName");

@@ -152,9 +152,7 @@ using TitleMatcher = bool (*)(TXmlNode *band, const std::string &name, const std
 bool MatchByField(TXmlNode *band, const std::string &name, const std::string &value)
 {
     bool matched = false;
-    for (TXmlNode *child : band->ChildNodes()) {
-        if (!child->IsElement())
-            continue;
+    for (TXmlNode *child : band->ChildElements()) {
         if (IsSameText(child->Attribute("Field"), name)) {
             child->SetAttribute("Title", value);
             matched = true;
@@ -166,11 +164,9 @@ bool MatchByField(TXmlNode *band, const std::string &name, const std::string &va
 bool MatchByIndex(TXmlNode *band, const std::string &name, const std::string &value)
 {
     const int k = classlib::TryStrToInt(name).value_or(-1);
-    if (k < 1 || k > band->ChildCount())
+    if (k < 1 || k > band->ElementCount())
         return false;
-    TXmlNode *child = band->Child(k - 1);
-    if (child->IsElement())
-        child->SetAttribute("Title", value);
+    band->Element(k - 1)->SetAttribute("Title", value);
     return true;
 }
 
@@ -288,10 +284,11 @@ extern "C" bool CheckPrinter(const std::string &SetupFile, std::string &ErrMsg)
         std::vector<std::string> driverNames;
         if (!SetupFile.empty() && classlib::FileExists(SetupFile)) {
             try {
-                TXmlDocument doc(SetupFile);
+                TXmlDocument doc;
+                doc.LoadFromFile(SetupFile, classlib::MaxSetupFileSize);
                 if (TXmlNode *root = doc.DocumentElement()) {
-                    for (TXmlNode *entry : root->ChildNodes()) {
-                        if (!entry->IsElement() || entry->NodeName() != "Report")
+                    for (TXmlNode *entry : root->ChildElements()) {
+                        if (entry->NodeName() != "Report")
                             continue;
                         TXmlNode *printer = entry->FindChild("Printer");
                         if (!printer)
@@ -352,13 +349,16 @@ extern "C" bool GetConfigFieldList(const std::string &ConfigFile, TStrings *&Fie
         TXmlNode *band = OpenFieldBand(doc, ConfigFile, NotCustomMessage, ErrMsg);
         if (!band)
             return false;
-        for (TXmlNode *child : band->ChildNodes()) {
-            const std::string title = child->Attribute("Title");
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (TXmlNode *child : band->ChildElements()) {
+            std::string title = child->Attribute("Title");
             FieldList->Add((child->Attribute("Visible") == "1" ? "1" : "0") + title);
-            const std::string field = child->Attribute("Field");
+            std::string field = child->Attribute("Field");
             if (!classlib::Trim(field).empty())
-                FieldMap->SetValues(field, title);
+                pairs.emplace_back(std::move(field), std::move(title));
         }
+        // As the name=value setter per column, without its search from the top each time.
+        classlib::SetValuesInOrder(*FieldMap, pairs);
         ErrMsg.clear();
         return true;
     });
@@ -381,17 +381,14 @@ extern "C" bool SetConfigFieldList(const std::string &ConfigFile, const std::str
             return false;
         const std::string states = classlib::Trim(States);
         ErrMsg = "配置文件中报表的字段数目与更新状态列表不一致！";
-        if (band->ChildCount() != static_cast<int>(states.size()))
+        if (band->ElementCount() != static_cast<int>(states.size()))
             return false;
         ErrMsg = "更新状态列表存在不合法元素！";
         for (char c : states)
             if (c != '0' && c != '1')
                 return false;
-        for (int i = 0; i < band->ChildCount(); ++i) {
-            TXmlNode *child = band->Child(i);
-            if (child->IsElement())
-                child->SetAttribute("Visible", std::string(1, states[i]));
-        }
+        for (int i = 0; i < band->ElementCount(); ++i)
+            band->Element(i)->SetAttribute("Visible", std::string(1, states[i]));
         return SaveConfig(doc, ConfigFile, ErrMsg);
     });
 }

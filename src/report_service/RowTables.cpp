@@ -32,7 +32,7 @@ void TRvReport::BuildRowTable(TXmlNode *TableNode, pack::TRavePage *Page,
 
     const pack::TRaveMemoBase *lastTextMemo = nullptr;
     double lastMemoBottom = 0;
-    const std::vector<TXmlNode *> rows = TableNode->ChildNodes();
+    const std::vector<TXmlNode *> rows = TableNode->ChildElements();
     const int lastRow = static_cast<int>(rows.size()) - 1;
 
     // Text, justification, font and horizontal place of a memo; returns its line height.
@@ -63,7 +63,7 @@ void TRvReport::BuildRowTable(TXmlNode *TableNode, pack::TRavePage *Page,
         TXmlNode *row = rows[r];
         const double rowH = layout::AttrInch(row, "Height");
         double x = 0;
-        for (TXmlNode *cell : row->ChildNodes()) {
+        for (TXmlNode *cell : row->ChildElements()) {
             if (x == width)
                 continue;   // the row is full
             const double cellLeft = x;
@@ -90,7 +90,7 @@ void TRvReport::BuildRowTable(TXmlNode *TableNode, pack::TRavePage *Page,
                 layout::Announce(memo);
             } else if (classlib::SameText(type, "RvLines")) {
                 double subTop = y;
-                for (TXmlNode *sub : cell->ChildNodes()) {
+                for (TXmlNode *sub : cell->ChildElements()) {
                     double subH = layout::AttrInch(sub, "Height");
                     if (!(subH > 0))
                         subH = cellH;

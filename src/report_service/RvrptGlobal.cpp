@@ -168,7 +168,7 @@ TXmlNode *FindNodeByAttr(TXmlNode *Node, std::string_view Tag, std::string_view 
 {
     RequireNode(Node);
     TXmlNode *found = nullptr;
-    for (TXmlNode *child : Node->ChildNodes()) {
+    for (TXmlNode *child : Node->ChildElements()) {
         if (child->NodeName() != Tag)
             continue;
         auto value = child->FindAttribute(AttrName);

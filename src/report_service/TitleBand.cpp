@@ -63,7 +63,7 @@ void TRvReport::BuildDataTitleBand(TXmlNode *Root, pack::TRavePage *Page,
 
     std::string prevType;
     const std::vector<TXmlNode *> rows =
-        titleBand != nullptr ? titleBand->ChildNodes() : std::vector<TXmlNode *>{};
+        titleBand != nullptr ? titleBand->ChildElements() : std::vector<TXmlNode *>{};
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         TXmlNode *row = rows[i];
         if (!classlib::SameText(classlib::Trim(row->NodeName()), "Row"))
@@ -98,7 +98,7 @@ void TRvReport::BuildTitleTextRow(TXmlNode *RowNode, int RowIndex, const std::st
     layout::NewHLine(*this, Page, TitleBand, box.Bottom(), 0, width);
 
     double x = 0;
-    for (TXmlNode *cell : RowNode->ChildNodes()) {
+    for (TXmlNode *cell : RowNode->ChildElements()) {
         if (x == width)
             continue;   // the row is full
         const pack::TPrintJustify justify = AlignToJustify(layout::TrimmedAttr(cell, "Align"));
@@ -194,7 +194,7 @@ void TRvReport::BuildTitleParentRow(TXmlNode *RowNode, int RowIndex, const std::
                                     pack::TRavePage *Page, pack::TRaveBand *TitleBand)
 {
     const TGridRowFrame frame = OpenGridRow(*this, RowIndex, PrevType, Page, TitleBand);
-    for (TXmlNode *heading : RowNode->ChildNodes()) {
+    for (TXmlNode *heading : RowNode->ChildElements()) {
         const int begin = GetNodeAttrInt(heading, "BeginIndex");
         const int count = GetNodeAttrInt(heading, "Count");
         const int first = (begin > 0 ? begin : 1) - 1;
@@ -231,14 +231,14 @@ void TRvReport::BuildTitleDetailRow(TXmlNode *DataViewBand, int RowIndex,
                                     pack::TRaveBand *TitleBand)
 {
     const TGridRowFrame frame = OpenGridRow(*this, RowIndex, PrevType, Page, TitleBand);
-    const int children = DataViewBand != nullptr ? DataViewBand->ChildCount() : 0;
+    const int children = DataViewBand != nullptr ? DataViewBand->ElementCount() : 0;
     for (int j = 0; j < children && j < static_cast<int>(ColWidths.size()); ++j) {
         if (ColWidths[j] == 0)
             continue;
         TTitleCellRect rect;
         GetTitleCellRect(RowIndex, j, 1, rect);
         NewHeadingMemo(*this, Page, TitleBand, rect,
-                       layout::TrimmedAttr(DataViewBand->Child(j), "Title"));
+                       layout::TrimmedAttr(DataViewBand->Element(j), "Title"));
         CloseGridCell(*this, frame, rect, Page, TitleBand);
     }
 }

@@ -44,7 +44,7 @@ void TRvReport::BuildTotalBand(TXmlNode *Root, pack::TRavePage *Page, pack::TRav
     double x = 0;
     TXmlNode *dataViewBand = FindNodeByAttr(Root, "Band", "Type", "DataView");
     TXmlNode *totalBand = FindNodeByAttr(Root, "Band", "Type", "Total");
-    for (TXmlNode *cell : totalBand->ChildNodes()) {
+    for (TXmlNode *cell : totalBand->ChildElements()) {
         int b = GetNodeAttrInt(cell, "BeginIndex");
         int c = GetNodeAttrInt(cell, "Count");
         if (b <= 0)
@@ -52,7 +52,7 @@ void TRvReport::BuildTotalBand(TXmlNode *Root, pack::TRavePage *Page, pack::TRav
         if (c <= 0)
             c = 1;
         // A first column that does not exist is a configuration error and ends the build.
-        TXmlNode *column = dataViewBand->Child(b - 1);
+        TXmlNode *column = dataViewBand->Element(b - 1);
         // A span past the last column is cut there.
         double w = 0;
         for (int i = b - 1; i - (b - 1) < c && i < static_cast<int>(ColWidths.size()); ++i)

@@ -49,3 +49,62 @@ TEST(Gbk, CaseFoldingStepsOverDoubleByteCharacters)
     EXPECT_EQ(Trim(" \t报表\r\n"), "报表");
     EXPECT_EQ(Trim("  "), "");
 }
+
+TEST(Gbk, ReplacementIsTheSameWhereverTheTextIsCut)
+{
+    // Pieces with their GBK form, placed at every offset around the places where long text
+    // is handed to the converter piece by piece.
+    struct Piece { std::string utf8, gbk; };
+    const Piece pieces[] = {
+        {"\xF0\x9F\x98\x80", "?"},                  // emoji: not in GBK
+        {"\xE6\x8A\xA5", "报"},                      // three bytes, in GBK
+        {"\xC3\xA9", "\xA8\xA6"},                   // é
+        {"\xC3" "b", "?b"},                         // broken two-byte sequence
+        {"\xE6\x8A" "c", "?c"},                     // broken three-byte sequence
+        {"\xFF", "?"},
+        {"\x80", "?"},                              // stray continuation byte
+        {"\xF4\x90\x80\x80", "?"},                  // beyond U+10FFFF
+    };
+    for (const Piece &p : pieces)
+        for (size_t lead = 0; lead < 140; ++lead)
+            for (size_t repeat : {1, 3}) {
+                std::string text(lead, 'a'), expected(lead, 'a');
+                for (size_t i = 0; i < repeat; ++i) {
+                    text += p.utf8;
+                    expected += p.gbk;
+                }
+                text += "z";
+                expected += "z";
+                ASSERT_EQ(fromUtf8(text), expected) << lead << " " << repeat;
+            }
+    // A sequence cut off at the very end.
+    for (size_t lead : {63, 64, 127, 255})
+        EXPECT_EQ(fromUtf8(std::string(lead, 'a') + "\xE6\x8A"), std::string(lead, 'a') + "?");
+    // GBK that is not GBK, in the other direction.
+    for (size_t lead = 56; lead < 72; ++lead)
+        EXPECT_EQ(toUtf8(std::string(lead, 'a') + "\x81" "\x20" "\xB1\xA8"),
+                  std::string(lead, 'a') + "\xEF\xBF\xBD \xE6\x8A\xA5");
+}
+
+TEST(Gbk, LongTextGbkCannotHoldIsReplacedCharacterByCharacter)
+{
+    // Every character that GBK cannot hold once cost a conversion of the text after it; these
+    // sizes make that show in the suite's time.
+    std::string emoji;
+    for (int i = 0; i < 100000; ++i)
+        emoji += "\xF0\x9F\x98\x80";
+    EXPECT_EQ(fromUtf8(emoji), std::string(100000, '?'));
+    EXPECT_EQ(fromUtf8(std::string(29168, '\xFF')), std::string(29168, '?'));
+    std::string mixed, expected;
+    for (int i = 0; i < 50000; ++i) {
+        mixed += "\xE6\x8A\xA5\xF0\x9F\x98\x80";
+        expected += "报?";
+    }
+    EXPECT_EQ(fromUtf8(mixed), expected);
+    EXPECT_EQ(toUtf8(std::string(100000, '\xFF')), [] {
+        std::string s;
+        for (int i = 0; i < 100000; ++i)
+            s += "\xEF\xBF\xBD";
+        return s;
+    }());
+}

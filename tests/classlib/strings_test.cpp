@@ -91,3 +91,65 @@ TEST(Strings, EditingAndBadIndexes)
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
 }
+
+TEST(Strings, SettingValuesInOrderIsSettingEachValue)
+{
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        std::vector<std::string> lines;
+        Pairs pairs;
+        std::string text;   // the list afterwards
+    };
+    const Case cases[] = {
+        {{}, {{"a", "1"}, {"b", "2"}}, "a=1\nb=2"},
+        {{}, {{"a", "1"}, {"A", "2"}}, "A=2"},                        // the caller's spelling
+        {{}, {{"a", "1"}, {"b", "2"}, {"a", ""}}, "b=2"},             // an empty value removes
+        {{}, {{"a", "1"}, {"a", ""}, {"a", "3"}}, "a=3"},             // and a new line follows
+        {{}, {{"a", ""}}, ""},
+        {{"x=1", "X=2", "x=3"}, {{"x", "9"}}, "x=9\nX=2\nx=3"},       // the first line of a name
+        {{"x=1", "X=2", "x=3"}, {{"x", ""}, {"x", "8"}}, "x=8\nx=3"}, // then the next one
+        {{"x=1", "X=2"}, {{"x", ""}, {"x", ""}, {"x", ""}, {"x", "7"}}, "x=7"},
+        {{"plain", "=v"}, {{"plain", "1"}, {"", "e"}}, "plain\n=e\nplain=1"},
+        {{}, {{"a=b", "1"}, {"a=b", "2"}, {"a", "3"}}, "a=3\na=b=2"},   // a name holding "="
+        {{}, {{"报表A", "1"}, {"报表a", "2"}, {"报表", "3"}}, "报表a=2\n报表=3"},
+        // A name ending in a lead byte swallows the "=": the line has no name.
+        {{}, {{"k\x81", "1"}, {"k\x81", "2"}}, "k\x81=1\nk\x81=2"},
+        {{"k\x81=x=1"}, {{"K\x81=X", "2"}}, "K\x81=X=2"},
+    };
+    for (const Case &c : cases) {
+        TStringList fast, slow;
+        for (const std::string &line : c.lines) {
+            fast.Add(line);
+            slow.Add(line);
+        }
+        SetValuesInOrder(fast, c.pairs);
+        for (const auto &[name, value] : c.pairs)
+            slow.SetValues(name, value);
+        EXPECT_EQ(fast.Text(), c.text);
+        EXPECT_EQ(slow.Text(), c.text);
+    }
+}
+
+TEST(Strings, SettingValuesInOrderMatchesSetValuesOnMixedOperations)
+{
+    // Names from a small alphabet in both cases, values sometimes empty: many replacements
+    // and removals of the first of several equal names.
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    const char *names[] = {"a", "A", "b", "B", "ab", "aB", "c=d", "", "报", "x\x81"};
+    for (int round = 0; round < 50; ++round) {
+        TStringList fast, slow;
+        for (int i = 0; i < 10; ++i) {
+            const std::string line = std::string(names[next() % 10]) + "=" + std::to_string(i);
+            fast.Add(line);
+            slow.Add(line);
+        }
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (int i = 0; i < 60; ++i)
+            pairs.emplace_back(names[next() % 10], next() % 3 == 0 ? "" : std::to_string(next()));
+        SetValuesInOrder(fast, pairs);
+        for (const auto &[name, value] : pairs)
+            slow.SetValues(name, value);
+        ASSERT_EQ(fast.Text(), slow.Text()) << round;
+    }
+}

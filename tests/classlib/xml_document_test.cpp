@@ -535,3 +535,65 @@ TEST(XmlDocument, ChineseFileNamesReachTheFileSystemAsUtf8)
     EXPECT_EQ(ReadFile(Utf8(gbkPath)), "<PrinterSet a=\"1\"/>\n");
     EXPECT_EQ(FilesIn(dir), std::vector<std::string>{Utf8("打印设置.xml")});
 }
+
+TEST(XmlDocument, SaveOfAFileWithTheLongestNamesWorks)
+{
+    // Names up to the file system's limit of 255 bytes; the temporary file beside them must
+    // not pass it either.
+    const std::string dir = ScratchDir("xml_save_long");
+    for (size_t length : {200, 240, 250, 255}) {
+        const std::string name = std::string(length - 4, 'n') + ".xml";
+        const std::string path = dir + "/" + name;
+        WriteFile(path, "<Report Type=\"RvCustom\"/>\n");
+        ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+        TXmlDocument doc(path);
+        doc.DocumentElement()->SetAttribute("Title", "长名");
+        ASSERT_NO_THROW(doc.SaveToFile()) << length;
+        EXPECT_EQ(TXmlDocument(path).DocumentElement()->Attribute("Title"), "长名");
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0604u) << length;
+        EXPECT_EQ(FilesIn(dir), std::vector<std::string>{name}) << length;
+        std::filesystem::remove(path);
+    }
+}
+
+TEST(XmlDocument, ElementChildrenLeaveOutEveryOtherNode)
+{
+    // A DOCTYPE naming a DTD that is never loaded lets undefined entities pass: their
+    // references stay in the tree (the one in the attribute lands among the element's
+    // children) and read as empty text.
+    TXmlDocument doc;
+    doc.LoadFromXml("<?xml version=\"1.0\"?>\n<!DOCTYPE Report SYSTEM \"report.dtd\">\n"
+                    "<Report><Band>\n"
+                    "  <DataField Title=\"A&undef;z\"/>\n"
+                    "  <!-- note --> &undef; loose <?pi x?><![CDATA[raw]]>\n"
+                    "  <DataField Title=\"B\"/>\n"
+                    "</Band></Report>");
+    TXmlNode *band = doc.DocumentElement()->FindChild("Band");
+    ASSERT_NE(band, nullptr);
+    EXPECT_GT(band->ChildCount(), 2);   // the child list still shows every node
+    bool sawReference = false;
+    for (TXmlNode *child : band->ChildNodes())
+        sawReference = sawReference || child->NodeType() == TXmlNodeType::EntityReference;
+    EXPECT_TRUE(sawReference);
+    ASSERT_EQ(band->ElementCount(), 2);
+    const std::vector<TXmlNode *> elements = band->ChildElements();
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(band->Element(0), elements[0]);
+    EXPECT_EQ(band->Element(1), elements[1]);
+    EXPECT_EQ(elements[0]->Attribute("Title"), "Az");
+    EXPECT_EQ(elements[1]->Attribute("Title"), "B");
+    EXPECT_EQ(band->FindChild("DataField"), elements[0]);
+    EXPECT_THROW(band->Element(2), EListError);
+    EXPECT_THROW(band->Element(-1), EListError);
+    EXPECT_EQ(doc.DocumentElement()->ElementCount(), 1);
+    EXPECT_EQ(elements[0]->ElementCount(), 0);
+
+    // The lists follow changes of the tree.
+    band->AddChild("DataField");
+    EXPECT_EQ(band->ElementCount(), 3);
+    band->SetText("");
+    EXPECT_EQ(band->ElementCount(), 0);
+    EXPECT_TRUE(band->ChildElements().empty());
+}

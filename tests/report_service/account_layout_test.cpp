@@ -161,7 +161,8 @@ TEST(AccountLayout, ColumnPlacesCountForeignChildren)
         b.Load(AccountConfig("<Band Type=\"DataView\"><!-- first --><DataField Visible=\"1\" Length=\"25.4\"/>"
                              "<Other/><DataField Visible=\"1\" Length=\"50.8\"/><DataField Visible=\"0\" Length=\"10\"/></Band>"));
         EXPECT_TRUE(b.Report->BuildAccountColumnWidths(b.Band("DataView")));
-        EXPECT_EQ(b.Report->ColWidths, (std::vector<double>{0, 1.0, 0, 2.0, 0}));
+        // Foreign elements hold a place; the comment is no child element and holds none.
+        EXPECT_EQ(b.Report->ColWidths, (std::vector<double>{1.0, 0, 2.0, 0}));
 
         b.Report->ColWidths = {7};
         EXPECT_FALSE(b.Report->BuildAccountColumnWidths(nullptr));

@@ -1,5 +1,6 @@
 #include "classlib/Gbk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
@@ -22,6 +23,11 @@ public:
 
     // Converts input; an input sequence that cannot be converted is replaced by `replacement`
     // and skipped by `skip(input, pos)` bytes.
+    //
+    // The input goes to iconv in short pieces: a character it cannot convert costs iconv work
+    // in proportion to the input it was handed (it converts ahead and goes back to find the
+    // place), so with the whole text every such character would cost a long stretch of it. A piece that ends inside a character
+    // (EINVAL before the real end) simply starts the next piece at that character.
     template <typename Skip>
     std::string Run(std::string_view input, std::string_view replacement, Skip skip)
     {
@@ -31,15 +37,16 @@ public:
         size_t pos = 0;
         char buffer[1024];
         while (pos < input.size()) {
+            const size_t end = std::min(input.size(), pos + kPiece);
             char *in = const_cast<char *>(input.data() + pos);
-            size_t inLeft = input.size() - pos;
+            size_t inLeft = end - pos;
             char *outPtr = buffer;
             size_t outLeft = sizeof buffer;
             size_t rc = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
             out.append(buffer, outPtr - buffer);
-            pos = input.size() - inLeft;
+            pos = end - inLeft;
             if (rc == static_cast<size_t>(-1)) {
-                if (errno == E2BIG)
+                if (errno == E2BIG || (errno == EINVAL && end < input.size()))
                     continue;
                 // EILSEQ or EINVAL (truncated sequence at the end).
                 out.append(replacement);
@@ -51,6 +58,10 @@ public:
     }
 
 private:
+    // Longer than any one character (so every piece converts at least one), short enough that
+    // converting a piece again costs little.
+    static constexpr size_t kPiece = 64;
+
     iconv_t cd_;
 };
 

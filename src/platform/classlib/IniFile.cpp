@@ -1,8 +1,6 @@
 #include "classlib/IniFile.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "classlib/FileUtils.h"
 #include "classlib/Gbk.h"
 #include "classlib/NumberText.h"
 
@@ -19,12 +17,10 @@ struct TIniLine {
 std::vector<TIniLine> Parse(const std::string &fileName)
 {
     std::vector<TIniLine> lines;
-    std::ifstream in(toUtf8(fileName), std::ios::binary);
-    if (!in)
+    // What cannot be read as a regular file reads as a missing one: the defaults.
+    std::string text, error;
+    if (!ReadRegularFile(fileName, MaxIniFileSize, text, error))
         return lines;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
 

@@ -1,5 +1,8 @@
 #include "classlib/Strings.h"
 
+#include <optional>
+#include <unordered_map>
+
 #include "classlib/Errors.h"
 #include "classlib/Gbk.h"
 
@@ -117,6 +120,56 @@ void TStrings::SetText(const std::string &text)
     }
     if (start < text.size())
         Add(text.substr(start));
+}
+
+void SetValuesInOrder(TStrings &list,
+                      const std::vector<std::pair<std::string, std::string>> &pairs)
+{
+    // The lines with a name, by folded name (AsciiLower keeps lengths, so equal keys are
+    // SameText), each key's lines in list order. A removed line stays as an empty slot, so
+    // positions never shift; the first live slot of a key is the line SetValues would find.
+    struct Lines {
+        std::vector<size_t> places;
+        size_t first = 0;   // places before it are removed
+    };
+    std::vector<std::optional<std::string>> lines;
+    std::unordered_map<std::string, Lines> byName;
+    auto add = [&](std::string line) {
+        const size_t eq = FindSeparator(line);
+        if (eq != std::string::npos)
+            byName[AsciiLower(std::string_view(line).substr(0, eq))].places.push_back(lines.size());
+        lines.emplace_back(std::move(line));
+    };
+    const int count = list.Count();
+    lines.reserve(static_cast<size_t>(count) + pairs.size());
+    for (int i = 0; i < count; ++i)
+        add(list.Strings(i));
+
+    for (const auto &[name, value] : pairs) {
+        auto found = byName.find(AsciiLower(name));
+        std::optional<std::string> *line = nullptr;
+        if (found != byName.end()) {
+            Lines &named = found->second;
+            while (named.first < named.places.size() && !lines[named.places[named.first]])
+                ++named.first;
+            if (named.first < named.places.size())
+                line = &lines[named.places[named.first]];
+        }
+        if (value.empty()) {
+            if (line)
+                line->reset();
+        } else if (line) {
+            // The new line splits right after `name`, so it keeps its key.
+            *line = name + "=" + value;
+        } else {
+            add(name + "=" + value);
+        }
+    }
+
+    list.Clear();
+    for (const auto &line : lines)
+        if (line)
+            list.Add(*line);
 }
 
 const std::string &TStringList::Strings(int index) const

@@ -1,6 +1,7 @@
 #pragma once
 // The class library's string lists, as hosts pass them in (parameters, pictures, options).
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillmark::classlib {
@@ -34,6 +35,12 @@ public:
     std::string Text() const;
     void SetText(const std::string &text);             // splits at "\r\n", "\n" or "\r"
 };
+
+// Sets the pairs in order, each exactly as list.SetValues(name, value) would (first line of
+// that name, ASCII case ignored; an empty value removes it), in time linear in the lines and
+// the pairs: the lines are indexed by folded name once instead of searched per pair.
+void SetValuesInOrder(TStrings &list,
+                      const std::vector<std::pair<std::string, std::string>> &pairs);
 
 // The class library's ordinary string list.
 class TStringList : public TStrings {

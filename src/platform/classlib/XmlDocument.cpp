@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
@@ -365,6 +366,7 @@ const std::vector<xmlNodePtr> &TXmlNode::VisibleChildren() const
 {
     if (!childrenValid_) {
         children_.clear();
+        elements_.clear();
         // Only elements hold children; an entity reference's "children" is its declaration.
         xmlNodePtr first = node_->type == XML_ELEMENT_NODE ? node_->children : nullptr;
         for (xmlNodePtr c = first; c; c = c->next) {
@@ -374,6 +376,9 @@ const std::vector<xmlNodePtr> &TXmlNode::VisibleChildren() const
                     children_.push_back(c);
                 break;
             case XML_ELEMENT_NODE:
+                children_.push_back(c);
+                elements_.push_back(c);
+                break;
             case XML_CDATA_SECTION_NODE:
             case XML_COMMENT_NODE:
             case XML_PI_NODE:
@@ -407,11 +412,36 @@ std::vector<TXmlNode *> TXmlNode::ChildNodes() const
     return out;
 }
 
+int TXmlNode::ElementCount() const
+{
+    VisibleChildren();
+    return static_cast<int>(elements_.size());
+}
+
+TXmlNode *TXmlNode::Element(int index) const
+{
+    VisibleChildren();
+    if (index < 0 || index >= static_cast<int>(elements_.size()))
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return doc_->Wrap(elements_[static_cast<size_t>(index)]);
+}
+
+std::vector<TXmlNode *> TXmlNode::ChildElements() const
+{
+    VisibleChildren();
+    std::vector<TXmlNode *> out;
+    out.reserve(elements_.size());
+    for (xmlNodePtr c : elements_)
+        out.push_back(doc_->Wrap(c));
+    return out;
+}
+
 TXmlNode *TXmlNode::FindChild(std::string_view name) const
 {
     const std::string utf8Name = toUtf8(name);
-    for (xmlNodePtr c : VisibleChildren())
-        if (c->type == XML_ELEMENT_NODE && QualifiedName(c->ns, c->name) == utf8Name)
+    VisibleChildren();
+    for (xmlNodePtr c : elements_)
+        if (QualifiedName(c->ns, c->name) == utf8Name)
             return doc_->Wrap(c);
     return nullptr;
 }
@@ -532,31 +562,15 @@ TXmlNode *TXmlDocument::Wrap(xmlNodePtr node)
 
 void TXmlDocument::Detach(xmlNodePtr node) { detached_.push_back(node); }
 
-void TXmlDocument::LoadFromFile(const std::string &fileName)
+void TXmlDocument::LoadFromFile(const std::string &fileName, size_t maxSize)
 {
     Close();
     fileName_ = fileName;
     sourceName_ = fileName;
-    const std::string path = NativePath(fileName);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw EXmlError("Cannot open XML file '" + fileName + "': " + Errno());
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            std::string err = Errno();
-            ::close(fd);
-            throw EXmlError("Cannot read XML file '" + fileName + "': " + err);
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
+    // Parsed from the bytes read here, so libxml2 never opens the path itself.
+    std::string bytes, error;
+    if (!ReadRegularFile(fileName, maxSize, bytes, error))
+        throw EXmlError("Cannot read XML file '" + fileName + "': " + error);
     LoadFromXml(bytes, fileName);
     fileName_ = fileName;
 }
@@ -706,9 +720,11 @@ void TXmlDocument::SaveToFile(const std::string &fileName) const
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(getpid()) + "-" +
-                       std::to_string(random() % 1000000000)))
-                   .string();
+        // A short name of its own: one built from the file's name can pass the name limit.
+        char name[32];
+        std::snprintf(name, sizeof name, ".qm%016llx.tmp",
+                      static_cast<unsigned long long>(random()));
+        temp = (dir / name).string();
         // 0666 under the umask for a new file; an existing file's mode is copied below.
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)

@@ -7,18 +7,22 @@
 // SetText replaces are detached from the tree but kept alive until then). Never delete a node.
 //
 // Child lists leave out text that is only whitespace (it stays in the file as formatting);
-// comments, processing instructions, CDATA and other text are child nodes.
+// comments, processing instructions, CDATA, entity references and other text are child nodes.
+// Rows, columns and entries are counted over the child elements alone (ChildElements).
 //
 // Safety: no network access, no external entities, no DTD loading; a document whose entity
 // references would expand beyond a fixed bound is refused when it is loaded.
 //
 // All failures raise EXmlError (classlib/Errors.h) with a message naming the file.
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "classlib/FileUtils.h"
 
 struct _xmlNode;
 struct _xmlDoc;
@@ -68,6 +72,12 @@ public:
     // Raises EListError when index is out of range.
     TXmlNode *Child(int index) const;
     std::vector<TXmlNode *> ChildNodes() const;
+    // Child elements only, in document order: what rows, columns and entries are. Text,
+    // comments, CDATA, processing instructions and entity references are none of them.
+    int ElementCount() const;
+    // Raises EListError when index is out of range.
+    TXmlNode *Element(int index) const;
+    std::vector<TXmlNode *> ChildElements() const;
     // First child element of that name (exact), or nullptr.
     TXmlNode *FindChild(std::string_view name) const;
 
@@ -94,6 +104,7 @@ private:
     TXmlDocument *doc_;
     _xmlNode *node_;
     mutable std::vector<_xmlNode *> children_;
+    mutable std::vector<_xmlNode *> elements_;
     mutable bool childrenValid_ = false;
 };
 
@@ -106,10 +117,11 @@ public:
     TXmlDocument(const TXmlDocument &) = delete;
     TXmlDocument &operator=(const TXmlDocument &) = delete;
 
-    // Parses the file (GBK path). A file that is missing, not well-formed, wrongly encoded
-    // for its declaration or an entity bomb raises EXmlError naming the file. A file that is
-    // empty or holds only whitespace loads as a document without a root element.
-    void LoadFromFile(const std::string &fileName);
+    // Parses the file (GBK path). A file that is missing, not a regular file (FIFO, device,
+    // directory), larger than maxSize, not well-formed, wrongly encoded for its declaration or
+    // an entity bomb raises EXmlError naming the file. A file that is empty or holds only
+    // whitespace loads as a document without a root element.
+    void LoadFromFile(const std::string &fileName, size_t maxSize = MaxConfigFileSize);
     // Parses XML held in memory (bytes in the encoding they declare).
     void LoadFromXml(std::string_view bytes, const std::string &name = "(memory)");
     // Releases the tree; every TXmlNode* of this document becomes invalid.

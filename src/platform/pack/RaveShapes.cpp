@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImageReader>
 
+#include "classlib/FileUtils.h"
 #include "classlib/Gbk.h"
 #include "classlib/NumberText.h"
 #include "pack/RaveTemplate.h"
@@ -72,13 +73,30 @@ TRaveVLine::TRaveVLine(TRaveComponent *owner) : TRaveLine(owner)
 
 void TRaveImage::LoadFromFile(const std::string &fileName)
 {
-    QString path = classlib::toQString(fileName);
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    // Decoded from the bytes read here, so Qt never opens the path itself.
+    std::string bytes, error;
+    if (!classlib::ReadRegularFile(fileName, classlib::MaxPictureFileSize, bytes, error))
+        throw ERaveImageError("无法读取图片文件 \"" + fileName + "\"：" + error);
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    // As a reader of the path does: the content decides the format, and the name's extension
+    // serves formats that the content does not tell (a Targa file, say).
+    QString reason;
+    auto decode = [&](const QByteArray &format) {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, format);
+        reader.setAutoTransform(true);
+        QImage decoded = reader.read();
+        if (decoded.isNull() && reason.isEmpty())
+            reason = reader.errorString();
+        return decoded;
+    };
+    QImage image = decode(QByteArray());
+    const std::string ext = classlib::ExtractFileExt(fileName);
+    if (image.isNull() && ext.size() > 1)
+        image = decode(classlib::toQString(ext.substr(1)).toLower().toLatin1());
     if (image.isNull())
-        throw ERaveImageError("无法读取图片文件 \"" + fileName + "\"：" +
-                              classlib::fromQString(reader.errorString()));
+        throw ERaveImageError("无法读取图片文件 \"" + fileName + "\"：" + classlib::fromQString(reason));
     image_ = std::move(image);
 }
 

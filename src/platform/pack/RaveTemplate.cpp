@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "classlib/FileUtils.h"
 #include "classlib/Gbk.h"
 #include "classlib/NumberText.h"
 #include "pack/RaveBarCodes.h"
@@ -455,13 +456,11 @@ void LoadTemplateText(std::string_view xml, const std::string &sourceName, TRave
 
 void LoadTemplateFile(const std::string &fileName, TRaveProjectManager &manager)
 {
-    QFile file(classlib::toQString(fileName));
-    if (!file.open(QIODevice::ReadOnly))
-        throw ERaveTemplateError("无法打开模板文件 \"" + fileName + "\"：" +
-                                 classlib::fromQString(file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (bytes.isEmpty()) throw ERaveTemplateError("模板文件 \"" + fileName + "\" 是空文件");
-    LoadDocument(bytes.constData(), static_cast<size_t>(bytes.size()), fileName, manager);
+    std::string bytes, error;
+    if (!classlib::ReadRegularFile(fileName, classlib::MaxTemplateFileSize, bytes, error))
+        throw ERaveTemplateError("无法打开模板文件 \"" + fileName + "\"：" + error);
+    if (bytes.empty()) throw ERaveTemplateError("模板文件 \"" + fileName + "\" 是空文件");
+    LoadDocument(bytes.data(), bytes.size(), fileName, manager);
 }
 
 std::string SaveTemplateText(const TRaveProjectManager &manager) { return SaveDocument(manager); }
