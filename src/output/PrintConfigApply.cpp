@@ -51,6 +51,14 @@ int32_t RoundScale(double v)
     return static_cast<int32_t>(std::nearbyint(v));
 }
 
+// The scale the writer gets: within the dialog's range also for a record made elsewhere and for
+// an extreme fit scale (a table thousands of times wider than the paper rounds to 0), so that
+// no page comes out blank or with coordinates beyond the paper's number range.
+int32_t PrintScale(const TPrintConfig &c, double autoScale)
+{
+    return ClampUserScale(c.ScaleType == 0 ? RoundScale(autoScale) : c.Scale);
+}
+
 bool IsScaledText(const pack::TRaveComponent *c)
 {
     return pack::IsExactly<pack::TRaveText>(c) || pack::IsExactly<pack::TRaveDataText>(c) ||
@@ -95,7 +103,7 @@ void LayoutHalf(pack::TRvProject *project, pack::TRvNDRWriter *writer, const TPr
         }
         device.SetDevModeChanged(true);
     }
-    const int32_t scale = c.ScaleType == 0 ? RoundScale(autoScale) : c.Scale;
+    const int32_t scale = PrintScale(c, autoScale);
     if (writer) {
         writer->ScaleX = scale;
         writer->ScaleY = scale;

@@ -15,7 +15,9 @@ namespace quillmark::output {
 
 // Nothing happens when Config.Valid is false. The device half selects on the global printer
 // device; the layout half scales the writer by Round(AutoScale) (half to even) when
-// Config.ScaleType is 0, else by Config.Scale, and moves the first page's components.
+// Config.ScaleType is 0, else by Config.Scale, either brought into MinUserScale ..
+// MaxUserScale (an automatic scale that is no finite 32-bit number: 100), and moves the first
+// page's components.
 // Errors of the pack pass on to the caller.
 void ApplyPrintConfig(pack::TRvProject *Project, pack::TRvNDRWriter *Writer, TPrintConfig Config,
                       double AutoScale, bool ApplyDevice, bool ApplyLayout);

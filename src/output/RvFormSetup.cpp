@@ -5,6 +5,7 @@
 #include "classlib/IniFile.h"
 #include "classlib/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -37,6 +38,8 @@ void ResetDefaults(TPrintConfig &c)
 }
 
 } // namespace
+
+int32_t ClampUserScale(int32_t Scale) { return std::clamp(Scale, MinUserScale, MaxUserScale); }
 
 void ResetPrintChoices(TPrintConfig &Config, int PageTo)
 {
@@ -125,7 +128,9 @@ bool LoadPrintConfig(const std::string &SetupFile, const std::string &ConfigFile
         report::ParseSortFields(Config.SortFields, sortText);
     }
     Config.Copies = 1;
+    // A file edited by hand can hold any number; it prints as the dialog would show it.
     ReadChildInt(printer, "Scale", Config.Scale, 100);
+    Config.Scale = ClampUserScale(Config.Scale);
     if (Config.StorePosition) {
         ReadChildInt(printer, "Orient", Config.Orient, 0);
         ReadFiniteFloat(printer, "OffSetY", Config.OffSetY);

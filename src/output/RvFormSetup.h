@@ -39,6 +39,12 @@ struct TPrintConfig {
     std::string ParamText;       // parameter text: the file's parameters, "chkYlqxqrVisible"
 };
 
+// The user scale of the page-setup dialog's spin edit, in percent.
+constexpr int32_t MinUserScale = 1;
+constexpr int32_t MaxUserScale = 150;
+// A scale brought into MinUserScale .. MaxUserScale as the dialog's spin edit does.
+int32_t ClampUserScale(int32_t Scale);
+
 // Marks Config valid with the default printer, paper, source, portrait page, 100 % scale, all
 // pages from 1 to PageTo, one copy and no offsets; paper size and parameters stay.
 void ResetPrintChoices(TPrintConfig &Config, int PageTo);

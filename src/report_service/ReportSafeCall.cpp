@@ -3,7 +3,9 @@
 #include "report_service/ReportSafeCall.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "classlib/Errors.h"
@@ -309,6 +311,8 @@ extern "C" bool CheckPrinter(const std::string &SetupFile, std::string &ErrMsg)
         // Success leaves the caller's message alone, also after a printer that was not ready;
         // a failure reports the last printer tried.
         std::string msg;
+        // Many entries name the same printer: the server is asked once per printer.
+        std::map<std::string, std::pair<bool, std::string>> checked;
         for (const std::string &driverName : driverNames) {
             const bool selected =
                 driverName == device.DeviceName() || device.SelectPrinter(driverName, true);
@@ -316,8 +320,14 @@ extern "C" bool CheckPrinter(const std::string &SetupFile, std::string &ErrMsg)
             // check reports it missing rather than passing on another printer.
             const std::string deviceName = device.DeviceName();
             const std::string target = selected && !deviceName.empty() ? deviceName : driverName;
-            if (output::CheckPrinterState(target, msg))
+            auto it = checked.find(target);
+            if (it == checked.end()) {
+                const bool ready = output::CheckPrinterState(target, msg);
+                it = checked.emplace(target, std::make_pair(ready, msg)).first;
+            }
+            if (it->second.first)
                 return true;
+            msg = it->second.second;
         }
         ErrMsg = msg;
         return false;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using namespace quillmark;
@@ -152,7 +153,17 @@ INSTANTIATE_TEST_SUITE_P(Scales, LayoutScale, ::testing::Values(
     LayoutCase{0, 0, 82.5, 82},      // half to even
     LayoutCase{0, 0, 83.5, 84},
     LayoutCase{0, 50, 77.4, 77},
-    LayoutCase{0, 0, 1e300, 100}));  // a fit scale that is no usable number prints at 100
+    LayoutCase{0, 0, 1e300, 100},    // a fit scale that is no usable number prints at 100
+    // The writer never gets a scale outside the dialog's 1 .. 150, from the record or the fit.
+    LayoutCase{1, 0, 100, 1}, LayoutCase{1, -1, 100, 1}, LayoutCase{1, 1, 100, 1},
+    LayoutCase{1, 150, 100, 150}, LayoutCase{1, 151, 100, 150}, LayoutCase{1, 2147483647, 100, 150},
+    LayoutCase{1, -2147483647 - 1, 100, 1}, LayoutCase{0, 100, 0, 1}, LayoutCase{0, 100, 0.4, 1},
+    LayoutCase{0, 100, -1, 1}, LayoutCase{0, 100, 1, 1}, LayoutCase{0, 100, 150, 150},
+    LayoutCase{0, 100, 151, 150}, LayoutCase{0, 100, 2147483647.0, 150},
+    LayoutCase{0, 100, -2147483648.0, 1}, LayoutCase{0, 100, 1e308, 100},
+    LayoutCase{0, 100, std::numeric_limits<double>::quiet_NaN(), 100},
+    LayoutCase{0, 100, std::numeric_limits<double>::infinity(), 100},
+    LayoutCase{0, 100, -std::numeric_limits<double>::infinity(), 100}));
 
 TEST(ApplyLayout, OffsetsMoveExactlyTheRegions)
 {

@@ -243,12 +243,35 @@ INSTANTIATE_TEST_SUITE_P(Values, PrinterNumbers, ::testing::Values(
     NumberCase{"<ScaleType>1</ScaleType><Scale>75</Scale>", 1, 75, 0, 0},
     NumberCase{"<Scale></Scale><OffSetY>2.5</OffSetY>", 0, 100, 2.5, 0},
     NumberCase{"<Scale>99999999999</Scale><Orient>7</Orient>", 0, 100, 0, 7},
-    NumberCase{"<Scale>-40</Scale><Orient>-1</Orient>", 0, -40, 0, -1},
+    NumberCase{"<Scale>-40</Scale><Orient>-1</Orient>", 0, 1, 0, -1},
     NumberCase{"<OffSetY>2,5</OffSetY>", 0, 100, 0, 0},
     NumberCase{"<OffSetY>1e999</OffSetY>", 0, 100, 0, 0},
     NumberCase{"<OffSetY>nan</OffSetY>", 0, 100, 0, 0},
     NumberCase{"<OffSetY>1E-5</OffSetY>", 0, 100, 1e-5, 0},
     NumberCase{"<Orient>1.5</Orient>", 0, 100, 0, 0}));
+
+struct ScaleCase {
+    const char *text;
+    int scale;
+};
+void PrintTo(const ScaleCase &c, std::ostream *os) { *os << c.text; }
+
+class UserScaleFromFile : public ::testing::TestWithParam<ScaleCase> {};
+
+// The dialog's spin edit keeps a scale within 1 .. 150; a hand-edited file is read the same way.
+TEST_P(UserScaleFromFile, IsBroughtIntoTheDialogsRange)
+{
+    const std::string dir = ScratchDir("pc-scale");
+    const std::string inner = std::string("<ScaleType>1</ScaleType><Scale>") + GetParam().text + "</Scale>";
+    TPrintConfig c = Loaded(WriteSetup(dir, Printer(inner)), "sales.xml");
+    EXPECT_EQ(c.ScaleType, 1);
+    EXPECT_EQ(c.Scale, GetParam().scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, UserScaleFromFile, ::testing::Values(
+    ScaleCase{"0", 1}, ScaleCase{"-1", 1}, ScaleCase{"-2147483648", 1}, ScaleCase{"1", 1},
+    ScaleCase{"150", 150}, ScaleCase{"151", 150}, ScaleCase{"2147483647", 150},
+    ScaleCase{"abc", 100}, ScaleCase{"1e308", 100}, ScaleCase{"NaN", 100}));
 
 TEST(LoadPrintConfig, ParametersSkipIncompleteEntriesAndTheLaterWins)
 {

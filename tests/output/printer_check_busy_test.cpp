@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -56,24 +57,54 @@ protected:
         }
         return false;
     }
+    bool WaitForReason(const std::string &name, const std::string &reason)
+    {
+        for (int i = 0; i < 500; ++i) {
+            printing::TRPPrinterDevice::TPrinterStatus status;
+            if (printing::PrinterDevice().QueryStatus(name, status))
+                for (const std::string &r : status.Reasons)
+                    if (r == reason)
+                        return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
     std::string dir_, script_, saved_;
 };
 
 } // namespace
 
-TEST_F(OwnServer, BusyPrinterIsNotAvailableUntilItIsIdleAgain)
+// A queue that works through a job takes the next one: "processing" is ready, and only the
+// printer's reasons refuse it (the backend holds the job while <out>/.hold exists and reports
+// the reason written into <out>/.reason).
+TEST_F(OwnServer, PrinterBusyPrintingIsReadyUnlessItsReasonsSayOtherwise)
 {
-    AddQueue("Busy", "?delay=2");
+    AddQueue("Busy");
+    const std::string out = dir_ + "/out/Busy";
     const std::string pdf = dir_ + "/in.pdf";
     cups::MakePdf(pdf, 595, 842);
-    ASSERT_EQ(Run("lp -d Busy '" + pdf + "'"), 0);
-    ASSERT_TRUE(WaitForState("Busy", 4));
-    std::string msg, msgEx;
-    EXPECT_FALSE(output::CheckPrinterState("Busy", msg));
-    EXPECT_EQ(msg, "当前打印机：【Busy】当前状态信息：不可用！");
-    EXPECT_FALSE(output::CheckPrinterStateEx("Busy", msgEx));
-    EXPECT_EQ(msgEx, "当前打印机:[Busy]当前状态信息:不可用！");
-    ASSERT_TRUE(WaitForState("Busy", 3));
+    struct Case {
+        const char *reason;   // "" none
+        bool ready;
+    } cases[] = {{"", true}, {"offline-report", false}, {"media-empty-error", false}, {"", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        WriteFile(out + "/.hold", "");
+        if (*c.reason)
+            WriteFile(out + "/.reason", c.reason);
+        ASSERT_EQ(Run("lp -d Busy '" + pdf + "'"), 0);
+        ASSERT_TRUE(WaitForState("Busy", 4));
+        if (*c.reason)
+            ASSERT_TRUE(WaitForReason("Busy", c.reason));
+        std::string msg = "keep", msgEx = "keep";
+        EXPECT_EQ(output::CheckPrinterState("Busy", msg), c.ready);
+        EXPECT_EQ(output::CheckPrinterStateEx("Busy", msgEx), c.ready);
+        EXPECT_EQ(msg, c.ready ? "keep" : "当前打印机：【Busy】当前状态信息：不可用！");
+        EXPECT_EQ(msgEx, c.ready ? "keep" : "当前打印机:[Busy]当前状态信息:不可用！");
+        std::filesystem::remove(out + "/.reason");
+        std::filesystem::remove(out + "/.hold");
+        ASSERT_TRUE(WaitForState("Busy", 3));
+    }
     std::string after = "keep";
     EXPECT_TRUE(output::CheckPrinterState("Busy", after));
     EXPECT_EQ(after, "keep");

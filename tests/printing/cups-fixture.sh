@@ -79,6 +79,9 @@ SystemGroup root
 EOC
     cat >"$dir/etc/cupsd.conf" <<EOC
 LogLevel warn
+# Every request in access_log (tests count the server's requests), never rotated.
+AccessLogLevel all
+MaxLogSize 0
 Listen $sock
 Browsing No
 WebInterface No

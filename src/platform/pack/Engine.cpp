@@ -787,6 +787,9 @@ bool Generator::LayoutRegion(RegionState &rs)
     const double top = region->Top();
     const double bottom = top + region->Height();
     double y = top;
+    // Only a band too tall for what is left of the region is cut at its end; the items of a band
+    // that fits print wherever they reach, below the region's end too (as below their band's).
+    auto clipAt = [&](double height) { return y + height > bottom + kEps ? bottom : 1e9; };
     if (!rs.firstPage) {
         // Repeating bands first: uncontrolled ones of every page, and the headers of a data run
         // whose records continue.
@@ -804,7 +807,7 @@ bool Generator::LayoutRegion(RegionState &rs)
                 if (cb->printedOnPage == page_)
                     continue;
                 Measure(*cb);
-                Emit(*cb, x0, y, bottom);
+                Emit(*cb, x0, y, clipAt(cb->grownHeight));
                 cb->printedOnPage = page_;
                 y += cb->grownHeight;
             }
@@ -818,7 +821,7 @@ bool Generator::LayoutRegion(RegionState &rs)
         const double h = band->grownHeight;
         if (y + h > bottom + kEps && progress)
             return true;   // the next band starts the next page
-        Emit(*band, x0, y, bottom);
+        Emit(*band, x0, y, clipAt(h));
         band->printedOnPage = page_;
         y += h;
         Consume(rs);

@@ -37,7 +37,6 @@ uint32_t ReasonStatusBits(const std::string &reason)
         {"output-area-full", PRINTER_STATUS_OUTPUT_BIN_FULL},
         {"spool-area-full", PRINTER_STATUS_BUSY},
         {"connecting-to-device", PRINTER_STATUS_BUSY},
-        {"cups-waiting-for-job-completed", PRINTER_STATUS_BUSY},
         {"hold-new-jobs", PRINTER_STATUS_PAUSED},
         {"stopped-partly", PRINTER_STATUS_PAUSED},
         {"stopping", PRINTER_STATUS_PAUSED},
@@ -52,12 +51,12 @@ uint32_t ReasonStatusBits(const std::string &reason)
 
 uint32_t WindowsPrinterStatus(const TRPPrinterDevice::TPrinterStatus &status)
 {
+    // Processing only says that the queue works through jobs, and it takes more meanwhile: a
+    // problem of the printer shows in its reasons, not in the state.
     uint32_t bits = 0;
-    if (status.State == 4)
-        bits |= PRINTER_STATUS_PRINTING | PRINTER_STATUS_BUSY;
-    else if (status.State == 5)
+    if (status.State == 5)
         bits |= PRINTER_STATUS_PAUSED;
-    else if (status.State != 3)
+    else if (status.State != 3 && status.State != 4)
         bits |= PRINTER_STATUS_NOT_AVAILABLE;
     if (!status.AcceptingJobs)
         bits |= PRINTER_STATUS_NOT_AVAILABLE;

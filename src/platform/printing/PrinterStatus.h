@@ -28,7 +28,8 @@ constexpr uint32_t PRINTER_STATUS_DOOR_OPEN = 0x400000;
 // The bits of one state reason ("media-jam-error", "paused", "toner-low-warning"); 0 for
 // reasons that do not keep a job from printing ("none", "cups-insecure-filter-warning").
 uint32_t ReasonStatusBits(const std::string &reason);
-// The whole word: state (4 processing, 5 stopped), accepting jobs, and every reason.
+// The whole word: state (5 stopped; 3 idle and 4 processing add nothing), accepting jobs, and
+// every reason.
 uint32_t WindowsPrinterStatus(const TRPPrinterDevice::TPrinterStatus &status);
 
 } // namespace quillmark::printing
