@@ -83,7 +83,7 @@ void TRsPreviewFormBase::SetupAndRerun(int Mode)
             edt_copies->setText(toQString(classlib::IntToStr(copy.Copies)));
         try {
             std::string runMsg;
-            const bool prepared = FReport->Prepare(runMsg, Mode == 0 ? FReport->DataCount : 0);
+            const bool prepared = FReport->Prepare(runMsg, RerunDataCount(Mode));
             if (Mode == 1 && !prepared)
                 return;
             if (classlib::TStrings *params = FReport->Params)

@@ -106,6 +106,11 @@ void TRsPreviewForm::actnFile_PrintExecute(QObject *)
     });
 }
 
+int TRsPreviewForm::RerunDataCount(int Mode) const
+{
+    return Mode == 0 && FReport ? FReport->DataCount : 0;
+}
+
 void TRsPreviewForm::TakeRerunPages()
 {
     pack::TRvPageStream *shown = NDRPreview->PageStream;

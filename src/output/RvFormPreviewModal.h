@@ -156,6 +156,8 @@ protected:
     void SetupAndRerun(int Mode);
     // The re-run's hand-over once Execute returned True.
     virtual void TakeRerunPages() = 0;
+    // The DataCount a re-run passes to Prepare (mode as in SetupAndRerun).
+    virtual int RerunDataCount(int Mode) const = 0;
     // Whether this window releases the stream it shows when it gets another one.
     virtual bool OwnsShownStream() const = 0;
     // A failure the handler did not take care of (the application's error handling).
@@ -210,6 +212,8 @@ public:
 
 protected:
     void TakeRerunPages() override;
+    // Page setup keeps the request's DataCount; user columns run with 0.
+    int RerunDataCount(int Mode) const override;
     bool OwnsShownStream() const override { return false; }
     void ReportHandlerError(const std::string &Message) override;
     void closeEvent(QCloseEvent *event) override;

@@ -521,7 +521,7 @@ TEST_F(EmbeddedWindow, DocksIntoTheHostControlWithoutToolbarAndHandsBackItsPrint
     EXPECT_EQ(form->NDRPreview->Pages(), 4);
     EXPECT_EQ(form->NDRPreview->CurrentPage(), 1);
     EXPECT_EQ(S(form->edt_page->text()), "1") << "hidden controls go on being updated";
-    EXPECT_EQ(report_->PrintEvent.Data, form);
+    EXPECT_EQ(report_->PrintEvent.Data, form->PrintMethod().Data);
     EXPECT_NE(report_->PrintEvent.Code, nullptr);
     EXPECT_FALSE(report_->Project->Active()) << "closed as soon as the pages show";
     EXPECT_EQ(output::RvStatusForm, nullptr) << "no progress window";
