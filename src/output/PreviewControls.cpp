@@ -253,6 +253,9 @@ void TRsPreviewFormBase::BuildControls(const char *designCaption, int designWidt
         auto *layout = new QHBoxLayout(panel);
         layout->setContentsMargins(2, 0, 2, 0);
         layout->setSpacing(3);
+        // As wide as its contents: the toolbar must not share its spare width out to the
+        // panels, where the labels would take it and drift away from their fields.
+        panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         return panel;
     };
     auto speedButton = [](QWidget *panel, const char *name, QAction *action, int width) {
@@ -299,9 +302,22 @@ void TRsPreviewFormBase::BuildControls(const char *designCaption, int designWidt
     ToolBar1->addWidget(Panel4);
     ToolBar1->addAction(actnPage_Next);
     ToolBar1->addAction(actnPage_Last);
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(actnZoom_out);
-    ToolBar1->addAction(actnZoom_In);
+    // The zoom group gives way when the toolbar is too narrow for all items (FitToolbar), so
+    // that the copies field and the close button stay; its buttons are the window's own, so
+    // that hiding them leaves the actions and their keys alone.
+    auto zoomButton = [this](QAction *action) {
+        auto *button = new QToolButton(ToolBar1);
+        button->setObjectName("btn_" + action->objectName());
+        button->setDefaultAction(action);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setIconSize(ToolBar1->iconSize());
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        zoomItems_ << ToolBar1->addWidget(button);
+    };
+    zoomItems_ << ToolBar1->addSeparator();
+    zoomButton(actnZoom_out);
+    zoomButton(actnZoom_In);
     Panel5 = panelWith("Panel5");
     cmb_zoom = new TPreviewEdit(Panel5);
     cmb_zoom->setObjectName("cmb_zoom");
@@ -312,9 +328,9 @@ void TRsPreviewFormBase::BuildControls(const char *designCaption, int designWidt
     Label2 = new QLabel(QStringLiteral("%"), Panel5);
     Label2->setObjectName("Label2");
     Panel5->layout()->addWidget(Label2);
-    ToolBar1->addWidget(Panel5);
-    ToolBar1->addAction(actnZoom_PageWidth);
-    ToolBar1->addAction(actnZoom_Page);
+    zoomItems_ << ToolBar1->addWidget(Panel5);
+    zoomButton(actnZoom_PageWidth);
+    zoomButton(actnZoom_Page);
     ToolBar1->addSeparator();
     panelCopies = panelWith("panelCopies");
     edt_copies = labelledEdit(panelCopies, "edt_copies", "打印份数(&S)", 30, 3, "1", panelCopies);
@@ -332,6 +348,20 @@ void TRsPreviewFormBase::BuildControls(const char *designCaption, int designWidt
 
     connect(edt_page, &TPreviewEdit::Exited, this, [this](QObject *s) { Guarded([&] { edt_pageExit(s); }); });
     connect(edt_copies, &TPreviewEdit::Exited, this, [this](QObject *s) { Guarded([&] { edt_copiesExit(s); }); });
+}
+
+void TRsPreviewFormBase::FitToolbar()
+{
+    const QMargins margins = ToolBar1->layout()->contentsMargins();
+    const int spacing = ToolBar1->layout()->spacing();
+    int needed = margins.left() + margins.right();
+    for (QAction *action : ToolBar1->actions())
+        if (QWidget *item = ToolBar1->widgetForAction(action))
+            needed += item->sizeHint().width() + spacing;
+    const bool fits = needed <= ToolBar1->width();
+    for (QAction *item : zoomItems_)
+        if (item->isVisible() != fits)
+            item->setVisible(fits);
 }
 
 // ---- Creation, showing, destruction -----------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QToolBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -261,6 +262,10 @@ bool TRsPreviewFormBase::HandleKey(QObject *receiver, QKeyEvent *event)
 bool TRsPreviewFormBase::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Resize && watched == ToolBar1) {
+        FitToolbar();
+        return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::Wheel)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);

@@ -154,6 +154,7 @@ void TRsPreviewFormBase::NDRPreviewPageChange(QObject *)
     const QString total = toQString("共" + std::string(" ") + count + "页");
     lbl_Page->setText(total);
     lbl_Page->setFixedWidth(fontMetrics().horizontalAdvance(total) + 8);
+    FitToolbar();
     const double scale = FNDRWriter ? FNDRWriter->ScaleX : 100.0;
     const std::string status = " 第" + std::string(" ") + current + " " + "页/总共" + " " + count +
                                "页" + "        当前缩放: " + classlib::FloatToStr(scale) + "%";

@@ -175,6 +175,8 @@ protected:
 
 private:
     void BuildControls(const char *designCaption, int designWidth, int designHeight);
+    // Hides the zoom group when the toolbar cannot show all its items, shows it again when it can.
+    void FitToolbar();
     void ScheduleActionUpdate();
     void UpdateActionsIdle();
     void SelectEditTexts();
@@ -182,6 +184,7 @@ private:
     void ScrollToPrevPageBottom();
     void ScrollToNextPageTop();
 
+    QList<QAction *> zoomItems_;   // toolbar items of the zoom group
     bool updatePending_ = false;
     const QEvent *lastKey_ = nullptr;       // the key event seen last, and where
     QPointer<QWidget> lastKeyReceiver_;

@@ -171,9 +171,9 @@ TEST_F(PreviewWindow, ActionsCarryTheirCaptionsHintsAndShortcuts)
         }
         // The toolbar shows icons and hints, the two speed buttons their actions' captions.
         for (const char *name : {"actnFile_Options", "actnFile_Custom", "actnPage_First", "actnZoom_Page"}) {
-            auto *button = qobject_cast<QToolButton *>(
-                form->ToolBar1->widgetForAction(form->findChild<QAction *>(name)));
+            auto *button = form->ToolBar1->findChild<QToolButton *>(QString("btn_") + name);
             ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->defaultAction(), form->findChild<QAction *>(name)) << name;
             EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
             EXPECT_FALSE(button->icon().isNull()) << name;
         }
@@ -182,6 +182,49 @@ TEST_F(PreviewWindow, ActionsCarryTheirCaptionsHintsAndShortcuts)
         EXPECT_EQ(form->SpeedButton2->defaultAction(), form->actnFile_Exit);
         EXPECT_EQ(form->SpeedButton1->width(), 85);
         EXPECT_EQ(form->SpeedButton2->width(), 54);
+    });
+}
+
+TEST_F(PreviewWindow, ToolbarLabelsSitBesideTheirFieldsAtEveryWidth)
+{
+    RunModal([&](TRsPreviewForm *form) {
+        for (QSize size : {QSize(1920, 1080), QSize(615, 450)}) {
+            SCOPED_TRACE(size.width());
+            form->setWindowState(Qt::WindowNoState);
+            form->resize(size);
+            Idle();
+            ASSERT_EQ(form->width(), size.width());
+            auto inBar = [&](QWidget *w) { return QRect(w->mapTo(form->ToolBar1, QPoint(0, 0)), w->size()); };
+            // A label as wide as its text, its field right after it ("%" right after the zoom).
+            struct Pair {
+                QLabel *label;
+                QWidget *left, *right;
+            };
+            const Pair pairs[] = {{form->edt_page->EditLabel, form->edt_page->EditLabel, form->edt_page},
+                                  {form->Label2, form->cmb_zoom, form->Label2},
+                                  {form->edt_copies->EditLabel, form->edt_copies->EditLabel, form->edt_copies}};
+            // Wide, every item shows; narrow, the zoom group gives way (its keys stay).
+            EXPECT_EQ(form->Panel5->isVisibleTo(form), size.width() > 1000);
+            for (const Pair &p : pairs) {
+                SCOPED_TRACE(S(p.label->text()));
+                if (!p.label->isVisibleTo(form))
+                    continue;
+                EXPECT_LE(p.label->width(), p.label->sizeHint().width() + 2);
+                const int gap = inBar(p.right).left() - (inBar(p.left).right() + 1);
+                EXPECT_GE(gap, 0);
+                EXPECT_LE(gap, 4);
+            }
+            // The page total follows the page field.
+            EXPECT_LE(inBar(form->lbl_Page).left() - (inBar(form->edt_page).right() + 1), 4);
+            // The copies field and the close button stay on the toolbar.
+            for (QWidget *w : {static_cast<QWidget *>(form->edt_copies), static_cast<QWidget *>(form->SpeedButton2)}) {
+                SCOPED_TRACE(w->objectName().toStdString());
+                EXPECT_TRUE(w->isVisibleTo(form));
+                EXPECT_GE(inBar(w).left(), 0);
+                EXPECT_LE(inBar(w).right(), form->ToolBar1->width() - 1);
+            }
+            SavePicture(form, "preview_modal_toolbar_" + std::to_string(size.width()));
+        }
     });
 }
 
@@ -619,3 +662,4 @@ TEST_F(PreviewWindow, ACopiesTextThatIsNoNumberStopsPageSetupWithTheConversionEr
         EXPECT_EQ(form->NDRPreview->Pages(), 5) << "nothing ran again";
     });
 }
+
