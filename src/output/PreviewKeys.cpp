@@ -245,9 +245,15 @@ bool TRsPreviewFormBase::HandleKey(QObject *receiver, QKeyEvent *event)
     const QString text = event->text();
     if (text.isEmpty())
         return false;
+    // X11 gives Tab, Delete and Ctrl+letter texts ("\t", "\x7f", "\x03"): they are keys for the
+    // focused control, never typed characters. Of the control characters only Backspace, Enter
+    // and Esc are the window's.
+    const char16_t first = text[0].unicode();
+    if (text.size() == 1 && (first < 0x20 || first == 0x7f) && first != 8 && first != 13 &&
+        first != 27)
+        return false;
     // A character the window does not know (outside ASCII) is swallowed like any other.
-    char ch = (text.size() == 1 && text[0].unicode() < 128) ? static_cast<char>(text[0].unicode())
-                                                              : '\x01';
+    char ch = (text.size() == 1 && first < 128) ? static_cast<char>(first) : '\x01';
     QPointer<TRsPreviewFormBase> self(this);
     Guarded([&] { FormKeyPress(receiver, ch); });
     if (ch == 0 || !self)
@@ -262,6 +268,8 @@ bool TRsPreviewFormBase::HandleKey(QObject *receiver, QKeyEvent *event)
 bool TRsPreviewFormBase::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::ShortcutOverride || type == QEvent::KeyRelease)
+        lastKeyReceiver_ = nullptr;
     if (type == QEvent::Resize && watched == ToolBar1) {
         FitToolbar();
         return false;
@@ -272,11 +280,15 @@ bool TRsPreviewFormBase::eventFilter(QObject *watched, QEvent *event)
     if (!widget || !(widget == this || isAncestorOf(widget)) || !isVisible())
         return false;
     if (type == QEvent::KeyPress) {
-        // Once per key: at the widget it is sent to, not again where it propagates.
-        if (event == lastKey_ && lastKeyReceiver_ && lastKeyReceiver_ != widget &&
+        // Once per key: at the widget it is sent to, not again at the ancestors it propagates
+        // to. A key press is known by its time stamp, key, modifiers and text; a new press
+        // begins with its shortcut check and ends with its release, which forget the last one.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const KeySeen seen{key->timestamp(), key->key(), key->modifiers(), key->text()};
+        if (lastKeyReceiver_ && seen == lastKey_ && lastKeyReceiver_ != widget &&
             widget->isAncestorOf(lastKeyReceiver_))
             return false;
-        lastKey_ = event;
+        lastKey_ = seen;
         lastKeyReceiver_ = widget;
         return HandleKey(watched, static_cast<QKeyEvent *>(event));
     }

@@ -186,7 +186,14 @@ private:
 
     QList<QAction *> zoomItems_;   // toolbar items of the zoom group
     bool updatePending_ = false;
-    const QEvent *lastKey_ = nullptr;       // the key event seen last, and where
+    struct KeySeen {
+        quint64 Timestamp = 0;
+        int Key = 0;
+        Qt::KeyboardModifiers Modifiers;
+        QString Text;
+        bool operator==(const KeySeen &) const = default;
+    };
+    KeySeen lastKey_;                       // the key press handled last, and where
     QPointer<QWidget> lastKeyReceiver_;
 };
 

@@ -11,6 +11,7 @@
 #include "report_service/RvReportUtil.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <optional>
 #include <memory>
 
 using namespace quillmark;
@@ -663,3 +665,64 @@ TEST_F(PreviewWindow, ACopiesTextThatIsNoNumberStopsPageSetupWithTheConversionEr
     });
 }
 
+
+// Keys as X11 sends them: Tab, Shift+Tab and Delete carry the texts "\t" and "\x7f".
+void SendKey(QWidget *to, Qt::Key key, const char *text, Qt::KeyboardModifiers mods = Qt::NoModifier,
+             quint64 timestamp = 0)
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods, QString::fromLatin1(text));
+    press.setTimestamp(timestamp);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, QString::fromLatin1(text));
+    release.setTimestamp(timestamp);
+    QApplication::sendEvent(to, &release);
+    QApplication::processEvents();
+}
+
+TEST_F(PreviewWindow, TabShiftTabAndDeleteWithTheirX11TextsWorkInTheFields)
+{
+    RunModal([&](TRsPreviewForm *form) {
+        for (output::TPreviewEdit *edit : {form->edt_page, form->edt_copies}) {
+            SCOPED_TRACE(edit->objectName().toStdString());
+            edit->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            ASSERT_TRUE(edit->hasFocus());
+            edit->setText("12");
+            edit->deselect();
+            edit->setCursorPosition(0);
+            SendKey(edit, Qt::Key_Delete, "\x7f");
+            EXPECT_EQ(S(edit->text()), "2") << "Delete deletes the character after the caret";
+            SendKey(edit, Qt::Key_Tab, "\t");
+            EXPECT_FALSE(edit->hasFocus()) << "Tab moves the focus on";
+            QWidget *next = QApplication::focusWidget();
+            ASSERT_NE(next, nullptr);
+            SendKey(next, Qt::Key_Backtab, "\t", Qt::ShiftModifier);
+            EXPECT_TRUE(edit->hasFocus()) << "Shift+Tab moves it back";
+            EXPECT_EQ(S(edit->text()), "2") << "no control character is typed";
+        }
+    });
+}
+
+TEST_F(PreviewWindow, EveryKeyPressActsOnceEvenAtTheAddressOfTheLastOne)
+{
+    RunModal([&](TRsPreviewForm *form) {
+        form->edt_page->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        // Two presses of "n" in the same storage: the first at the page field, the second at
+        // the window (an ancestor of the field), as a host's or X11's next event may be.
+        std::optional<QKeyEvent> press;
+        for (quint64 timestamp : {1000u, 1100u}) {
+            press.emplace(QEvent::KeyPress, Qt::Key_N, Qt::NoModifier, QStringLiteral("n"));
+            press->setTimestamp(timestamp);
+            QApplication::sendEvent(timestamp == 1000u ? static_cast<QWidget *>(form->edt_page)
+                                                       : static_cast<QWidget *>(form),
+                                    &*press);
+        }
+        EXPECT_EQ(form->NDRPreview->CurrentPage(), 3) << "two presses, two pages on";
+        // One press that the field leaves to its parents acts once.
+        form->ScrollBox1->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        SendKey(form->ScrollBox1->viewport(), Qt::Key_N, "n", Qt::NoModifier, 1200);
+        EXPECT_EQ(form->NDRPreview->CurrentPage(), 4);
+    });
+}
