@@ -95,11 +95,34 @@ QIcon ActionIcon(QWidget *window, int index)
 
 // ---- TPreviewEdit ---------------------------------------------------------------------------
 
-TPreviewEdit::TPreviewEdit(QWidget *parent) : QLineEdit(parent) {}
+TPreviewEdit::TPreviewEdit(QWidget *parent) : QLineEdit(parent)
+{
+    ShowSelection(false);
+}
+
+void TPreviewEdit::ShowSelection(bool shown)
+{
+    // The window selects the texts of all its fields; like the class library's edits, only the
+    // focused one shows it. Unfocused, the selection is drawn in the field's own colours.
+    QPalette colours = palette();
+    const QPalette normal = parentWidget() ? parentWidget()->palette() : QApplication::palette();
+    colours.setColor(QPalette::Highlight, shown ? normal.color(QPalette::Highlight)
+                                                : normal.color(QPalette::Base));
+    colours.setColor(QPalette::HighlightedText, shown ? normal.color(QPalette::HighlightedText)
+                                                      : normal.color(QPalette::Text));
+    setPalette(colours);
+}
+
+void TPreviewEdit::focusInEvent(QFocusEvent *event)
+{
+    ShowSelection(true);
+    QLineEdit::focusInEvent(event);
+}
 
 void TPreviewEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
+    ShowSelection(false);
     const Qt::FocusReason reason = event->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
         reason != Qt::MenuBarFocusReason)

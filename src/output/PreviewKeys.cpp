@@ -162,7 +162,7 @@ void TRsPreviewFormBase::FormKeyPress(QObject *, char &Key)
     case '+': case '=': NDRPreview->ZoomIn(); break;
     case '-': NDRPreview->ZoomOut(); break;
     case 'w': case 'W': NDRPreview->SetZoomFactor(NDRPreview->ZoomPageWidthFactor()); break;
-    case 'f': case 'F': NDRPreview->SetZoomFactor(NDRPreview->ZoomPageFactor()); break;
+    case 'f': case 'F': ZoomWholePage(); break;
     case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8':
     case '9': case '.': case 13: case 8:
         return;   // the focused control's

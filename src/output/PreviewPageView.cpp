@@ -4,9 +4,12 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 #include "classlib/Gbk.h"
@@ -134,9 +137,26 @@ void TRsPreviewFormBase::actnZoom_PageWidthExecute(QObject *)
     NDRPreview->SetZoomFactor(NDRPreview->ZoomPageWidthFactor());
     RefreshActions();
 }
-void TRsPreviewFormBase::actnZoom_PageExecute(QObject *)
+void TRsPreviewFormBase::ZoomWholePage()
 {
     NDRPreview->SetZoomFactor(NDRPreview->ZoomPageFactor());
+    // The drawn page is rounded up to whole pixels and may pass the view by one or two, which
+    // would bring in both scroll bars: then the zoom comes down by what it passes.
+    QWidget *page = ScrollBox1->widget();
+    if (!page)
+        return;
+    const QSize room = ScrollBox1->maximumViewportSize();
+    const QSize drawn = page->size();
+    if (drawn.width() <= room.width() && drawn.height() <= room.height())
+        return;
+    const double fit = std::min((room.width() - 2.0) / drawn.width(),
+                                (room.height() - 2.0) / drawn.height());
+    NDRPreview->SetZoomFactor(NDRPreview->ZoomFactor() * fit);
+}
+
+void TRsPreviewFormBase::actnZoom_PageExecute(QObject *)
+{
+    ZoomWholePage();
     RefreshActions();
 }
 void TRsPreviewFormBase::actnFile_ExitExecute(QObject *)
@@ -148,6 +168,10 @@ void TRsPreviewFormBase::actnFile_ExitExecute(QObject *)
 
 void TRsPreviewFormBase::NDRPreviewPageChange(QObject *)
 {
+    if (NDRPreview->CurrentPage() != shownPage_ || NDRPreview->PageStream != shownStream_)
+        ScrollBox1->verticalScrollBar()->setValue(0);
+    shownPage_ = NDRPreview->CurrentPage();
+    shownStream_ = NDRPreview->PageStream;
     const std::string current = classlib::IntToStr(NDRPreview->CurrentPage());
     const std::string count = classlib::IntToStr(NDRPreview->Pages());
     edt_page->setText(toQString(current));

@@ -48,7 +48,11 @@ signals:
     void Exited(QObject *sender);
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void ShowSelection(bool shown);
 };
 
 class TRsPreviewFormBase : public QWidget {
@@ -183,8 +187,12 @@ private:
     bool HandleKey(QObject *receiver, QKeyEvent *event);
     void ScrollToPrevPageBottom();
     void ScrollToNextPageTop();
+    // Fit to page: the whole page in the view, without scroll bars.
+    void ZoomWholePage();
 
     QList<QAction *> zoomItems_;   // toolbar items of the zoom group
+    int shownPage_ = 0;            // the page and stream drawn last: a new one shows from its top
+    const pack::TRvPageStream *shownStream_ = nullptr;
     bool updatePending_ = false;
     struct KeySeen {
         quint64 Timestamp = 0;

@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <cups/cups.h>
 #include <sqlite3.h>
@@ -251,6 +252,10 @@ TEST_F(PreviewPrint, AcceptedPageSetupRerunsTheReportIntoTheSameWindow)
     EXPECT_TRUE(Modal(f, [&](TRsPreviewForm *form) {
         form->actnPage_Next->trigger();
         form->NDRPreview->SetZoomFactor(150);
+        Idle();
+        QScrollBar *v = form->ScrollBox1->verticalScrollBar();
+        ASSERT_GT(v->maximum(), 0);
+        v->setValue(v->maximum());
         pack::TRvPageStream *before = form->NDRPreview->PageStream;
         const int pages = form->NDRPreview->Pages();
         bool dialog = false;
@@ -266,6 +271,7 @@ TEST_F(PreviewPrint, AcceptedPageSetupRerunsTheReportIntoTheSameWindow)
         EXPECT_EQ(form->NDRPreview->Pages(), pages);
         EXPECT_EQ(form->NDRPreview->CurrentPage(), 1);
         EXPECT_DOUBLE_EQ(form->NDRPreview->ZoomFactor(), 100.0);
+        EXPECT_EQ(v->value(), 0) << "the top of the new first page";
         EXPECT_EQ(StatusOf(form), StatusText(1, pages, "100"));
         // A cancelled dialog changes nothing.
         before = form->NDRPreview->PageStream;
@@ -496,6 +502,10 @@ TEST_F(PreviewPrint, AltOInTheDockedWindowRerunsIntoTheSameWindow)
     report::TRvReport *held = form->FReport;
     form->NDRPreview->RenderPage(2);
     form->NDRPreview->SetZoomFactor(130);
+    Idle();
+    QScrollBar *v = form->ScrollBox1->verticalScrollBar();
+    ASSERT_GT(v->maximum(), 0);
+    v->setValue(v->maximum());
     pack::TRvPageStream *shown = form->NDRPreview->PageStream;
     bool dialog = false;
     WhenModal<TRsSetupForm>([&](TRsSetupForm *setup) {
@@ -512,6 +522,7 @@ TEST_F(PreviewPrint, AltOInTheDockedWindowRerunsIntoTheSameWindow)
     EXPECT_NE(form->NDRPreview->PageStream, shown);
     EXPECT_EQ(form->NDRPreview->CurrentPage(), 1);
     EXPECT_DOUBLE_EQ(form->NDRPreview->ZoomFactor(), 100.0);
+    EXPECT_EQ(v->value(), 0) << "the top of the new first page";
     EXPECT_EQ(form->parentWidget(), &host);
     EXPECT_FALSE(form->Panel1->isVisible());
     EXPECT_EQ(held->PrintEvent.Data, form->PrintMethod().Data) << "the same method as before";

@@ -726,3 +726,103 @@ TEST_F(PreviewWindow, EveryKeyPressActsOnceEvenAtTheAddressOfTheLastOne)
         EXPECT_EQ(form->NDRPreview->CurrentPage(), 4);
     });
 }
+
+TEST_F(PreviewWindow, EveryPageChangeShowsTheTopOfThePage)
+{
+    struct Case {
+        const char *how;
+        std::function<void(TRsPreviewForm *)> change;
+        int page;   // shown afterwards, from page 3
+    };
+    auto typed = [](const char *text) {
+        return [text](TRsPreviewForm *form) {
+            form->edt_page->setFocus(Qt::OtherFocusReason);
+            form->edt_page->selectAll();
+            QTest::keyClicks(form->edt_page, QString::fromLatin1(text));
+            QTest::keyClick(form->edt_page, Qt::Key_Return);
+        };
+    };
+    const Case cases[] = {
+        {"next", [](TRsPreviewForm *f) { f->actnPage_Next->trigger(); }, 4},
+        {"previous", [](TRsPreviewForm *f) { f->actnPage_Previous->trigger(); }, 2},
+        {"first", [](TRsPreviewForm *f) { f->actnPage_First->trigger(); }, 1},
+        {"last", [](TRsPreviewForm *f) { f->actnPage_Last->trigger(); }, 5},
+        {"character n", [](TRsPreviewForm *f) { Char(f, 'n'); }, 4},
+        {"character p", [](TRsPreviewForm *f) { Char(f, 'p'); }, 2},
+        {"typed page", typed("5"), 5},
+    };
+    RunModal([&](TRsPreviewForm *form) {
+        QScrollBar *v = form->ScrollBox1->verticalScrollBar();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.how);
+            form->NDRPreview->RenderPage(3);
+            form->ScrollBox1->setFocus(Qt::OtherFocusReason);
+            Idle();
+            ASSERT_GT(v->maximum(), 0) << "the page is taller than the view";
+            v->setValue(v->maximum());
+            c.change(form);
+            Idle();
+            EXPECT_EQ(form->NDRPreview->CurrentPage(), c.page);
+            EXPECT_EQ(v->value(), 0);
+        }
+        // Zooming keeps the place on the page.
+        v->setValue(v->maximum() / 2);
+        const int place = v->value();
+        ASSERT_GT(place, 0);
+        form->NDRPreview->SetZoomFactor(100.0);
+        EXPECT_EQ(v->value(), place);
+    });
+}
+
+TEST_F(PreviewWindow, AtFitPageTheWholePageShowsWithoutScrollBars)
+{
+    RunModal([&](TRsPreviewForm *form) {
+        for (QSize size : {QSize(0, 0), QSize(615, 450), QSize(1090, 622), QSize(700, 900), QSize(1920, 1080),
+                           QSize(640, 1000), QSize(1000, 640)})
+          for (double from : {150.0, 10.0}) {   // with scroll bars and without
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + " from " +
+                         std::to_string(from));
+            if (!size.isNull()) {
+                form->setWindowState(Qt::WindowNoState);
+                form->resize(size);
+            }
+            form->NDRPreview->SetZoomFactor(from);
+            Idle();
+            form->actnZoom_Page->trigger();
+            Idle();
+            QScrollBar *v = form->ScrollBox1->verticalScrollBar();
+            QScrollBar *h = form->ScrollBox1->horizontalScrollBar();
+            EXPECT_EQ(v->maximum(), 0);
+            EXPECT_EQ(h->maximum(), 0);
+            EXPECT_FALSE(v->isVisible());
+            EXPECT_FALSE(h->isVisible());
+        }
+    });
+}
+
+TEST_F(PreviewWindow, OnlyTheFocusedFieldShowsItsSelection)
+{
+    const auto highlighted = [](QWidget *w) {
+        const QImage image = w->grab().toImage();
+        const QColor marks[] = {QApplication::palette().color(QPalette::Active, QPalette::Highlight),
+                                QApplication::palette().color(QPalette::Inactive, QPalette::Highlight)};
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                for (const QColor &mark : marks)
+                    if (image.pixelColor(x, y) == mark)
+                        return true;
+        return false;
+    };
+    RunModal([&](TRsPreviewForm *form) {
+        for (output::TPreviewEdit *focused : {form->edt_page, form->edt_copies}) {
+            output::TPreviewEdit *other = focused == form->edt_page ? form->edt_copies : form->edt_page;
+            focused->setFocus(Qt::OtherFocusReason);
+            Idle();
+            Char(form, 'q');   // swallowed: all field texts are selected
+            ASSERT_TRUE(focused->hasSelectedText());
+            ASSERT_TRUE(other->hasSelectedText());
+            EXPECT_TRUE(highlighted(focused)) << focused->objectName().toStdString();
+            EXPECT_FALSE(highlighted(other)) << other->objectName().toStdString();
+        }
+    });
+}
