@@ -44,8 +44,11 @@ extern "C" {
 // destroying the control destroys the window and its report), and returns while the window
 // stays open. The window of an earlier call is freed first. PrintEvent: in, any value (kept when
 // the run does not get as far as the window); out, the window's print method, which prints
-// what the window shows (page-setup dialog first when ShowSetup is set) and may be called only
-// while the window exists. Offsets, orientation, sort order and "datacount" as in PrintReportEx.
+// what the window shows (page-setup dialog first when ShowSetup is set). The host may keep it
+// and call it at any time on its user-interface thread: once the window has gone (closed by
+// the user, destroyed with PreviewParent, or replaced by a later call) the call does nothing
+// and returns: no print job, no dialog, no message. Data is a token, not a pointer.
+// Offsets, orientation, sort order and "datacount" as in PrintReportEx.
 // `Reserved` is never read.
 QUILLMARK_EXPORT bool ShowNoFormReport(QWidget *PreviewParent, const std::string &ReportFile,
                                        const std::string &ConfigFile,

@@ -1,5 +1,6 @@
 #include "output/RvFormPreviewEx.h"
 
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -27,15 +28,27 @@ TRsPreviewFormEx *RsPreviewFormEx = nullptr;
 
 namespace {
 
-// The host calls Code(Data, Sender); Data is the window.
-void PrintEventCode(void *Data, void *)
+std::uintptr_t NextSerial()
 {
-    static_cast<TRsPreviewFormEx *>(Data)->actnFile_PrintExecute(nullptr);
+    static std::uintptr_t last = 0;
+    return ++last;
 }
 
 } // namespace
 
-TRsPreviewFormEx::TRsPreviewFormEx(QWidget *owner) : TRsPreviewFormBase(owner, "打印预览", 1090, 622)
+// The host calls Code(Data, Sender); Data is the serial number of the window it was given. The
+// host may keep the method longer than the window lives, so the call reaches the window only
+// through the unit variable and only while that is the same, open window.
+void PrintEventCode(void *Data, void *)
+{
+    TRsPreviewFormEx *form = RsPreviewFormEx;
+    if (!form || form->closed_ || reinterpret_cast<std::uintptr_t>(Data) != form->serial_)
+        return;
+    form->actnFile_PrintExecute(nullptr);
+}
+
+TRsPreviewFormEx::TRsPreviewFormEx(QWidget *owner)
+    : TRsPreviewFormBase(owner, "打印预览", 1090, 622), serial_(NextSerial())
 {
     setObjectName("RsPreviewFormEx");
     sbarMain->setVisible(false);
@@ -81,8 +94,15 @@ TPrintEvent TRsPreviewFormEx::PrintMethod()
 {
     TPrintEvent event;
     event.Code = &PrintEventCode;
-    event.Data = this;
+    event.Data = reinterpret_cast<void *>(serial_);
     return event;
+}
+
+void TRsPreviewFormEx::closeEvent(QCloseEvent *event)
+{
+    TRsPreviewFormBase::closeEvent(event);
+    if (event->isAccepted())
+        closed_ = true;
 }
 
 bool TRsPreviewFormEx::SetupBeforePrint()

@@ -6,6 +6,8 @@
 #include "output/RvFormPreviewModal.h"
 #include "quillmark/Quillmark.h"   // TPrintEvent
 
+#include <cstdint>
+
 namespace quillmark::output {
 
 class TRsPreviewFormEx : public TRsPreviewFormBase {
@@ -26,13 +28,22 @@ public:
     // The page-setup dialog before printing; True when it was accepted.
     bool SetupBeforePrint();
 
-    // The print method as the host's method pointer, bound to this window.
+    // The print method as the host's method pointer, bound to this window: its data is the
+    // window's serial number, so a call after the window closed, was destroyed or was replaced
+    // by a later one (even one at the same address) finds no window and does nothing.
     TPrintEvent PrintMethod();
 
 protected:
     void TakeRerunPages() override;
+    int RerunDataCount(int) const override { return 0; }
+    void closeEvent(QCloseEvent *event) override;
     bool OwnsShownStream() const override { return true; }
     void ReportHandlerError(const std::string &) override {}
+
+private:
+    friend void PrintEventCode(void *Data, void *Sender);
+    const std::uintptr_t serial_;   // names this window in its print method
+    bool closed_ = false;           // closed by the user; freed when the event loop comes back
 };
 
 // The one embedded window, or nullptr.

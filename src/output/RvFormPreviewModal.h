@@ -48,7 +48,11 @@ signals:
     void Exited(QObject *sender);
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void ShowSelection(bool shown);
 };
 
 class TRsPreviewFormBase : public QWidget {
@@ -156,6 +160,8 @@ protected:
     void SetupAndRerun(int Mode);
     // The re-run's hand-over once Execute returned True.
     virtual void TakeRerunPages() = 0;
+    // The DataCount a re-run passes to Prepare (mode as in SetupAndRerun).
+    virtual int RerunDataCount(int Mode) const = 0;
     // Whether this window releases the stream it shows when it gets another one.
     virtual bool OwnsShownStream() const = 0;
     // A failure the handler did not take care of (the application's error handling).
@@ -173,15 +179,29 @@ protected:
 
 private:
     void BuildControls(const char *designCaption, int designWidth, int designHeight);
+    // Hides the zoom group when the toolbar cannot show all its items, shows it again when it can.
+    void FitToolbar();
     void ScheduleActionUpdate();
     void UpdateActionsIdle();
     void SelectEditTexts();
     bool HandleKey(QObject *receiver, QKeyEvent *event);
     void ScrollToPrevPageBottom();
     void ScrollToNextPageTop();
+    // Fit to page: the whole page in the view, without scroll bars.
+    void ZoomWholePage();
 
+    QList<QAction *> zoomItems_;   // toolbar items of the zoom group
+    int shownPage_ = 0;            // the page and stream drawn last: a new one shows from its top
+    const pack::TRvPageStream *shownStream_ = nullptr;
     bool updatePending_ = false;
-    const QEvent *lastKey_ = nullptr;       // the key event seen last, and where
+    struct KeySeen {
+        quint64 Timestamp = 0;
+        int Key = 0;
+        Qt::KeyboardModifiers Modifiers;
+        QString Text;
+        bool operator==(const KeySeen &) const = default;
+    };
+    KeySeen lastKey_;                       // the key press handled last, and where
     QPointer<QWidget> lastKeyReceiver_;
 };
 
@@ -210,6 +230,8 @@ public:
 
 protected:
     void TakeRerunPages() override;
+    // Page setup keeps the request's DataCount; user columns run with 0.
+    int RerunDataCount(int Mode) const override;
     bool OwnsShownStream() const override { return false; }
     void ReportHandlerError(const std::string &Message) override;
     void closeEvent(QCloseEvent *event) override;

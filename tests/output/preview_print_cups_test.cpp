@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <cups/cups.h>
 #include <sqlite3.h>
@@ -251,6 +252,10 @@ TEST_F(PreviewPrint, AcceptedPageSetupRerunsTheReportIntoTheSameWindow)
     EXPECT_TRUE(Modal(f, [&](TRsPreviewForm *form) {
         form->actnPage_Next->trigger();
         form->NDRPreview->SetZoomFactor(150);
+        Idle();
+        QScrollBar *v = form->ScrollBox1->verticalScrollBar();
+        ASSERT_GT(v->maximum(), 0);
+        v->setValue(v->maximum());
         pack::TRvPageStream *before = form->NDRPreview->PageStream;
         const int pages = form->NDRPreview->Pages();
         bool dialog = false;
@@ -266,6 +271,7 @@ TEST_F(PreviewPrint, AcceptedPageSetupRerunsTheReportIntoTheSameWindow)
         EXPECT_EQ(form->NDRPreview->Pages(), pages);
         EXPECT_EQ(form->NDRPreview->CurrentPage(), 1);
         EXPECT_DOUBLE_EQ(form->NDRPreview->ZoomFactor(), 100.0);
+        EXPECT_EQ(v->value(), 0) << "the top of the new first page";
         EXPECT_EQ(StatusOf(form), StatusText(1, pages, "100"));
         // A cancelled dialog changes nothing.
         before = form->NDRPreview->PageStream;
@@ -294,7 +300,8 @@ TEST_F(PreviewPrint, TheEmbeddedWindowDocksPrintsAndHoldsTheOneReportObject)
     ASSERT_FALSE(form.isNull());
     EXPECT_EQ(form->parentWidget(), &host);
     EXPECT_EQ(form->geometry(), QRect(0, 0, 800, 600));
-    EXPECT_EQ(event.Data, form.data());
+    EXPECT_EQ(event.Data, form->PrintMethod().Data);
+    EXPECT_EQ(event.Code, form->PrintMethod().Code);
     const int pages = form->NDRPreview->Pages();
     EXPECT_GE(pages, 3);
     EXPECT_FALSE(report::PaperSaved);
@@ -348,6 +355,54 @@ TEST_F(PreviewPrint, DestroyingTheHostControlFreesTheWindowAndItsReport)
     const auto before = ServerJobs(kQueue);
     EXPECT_TRUE(PrintReport(f.templ, f.config, f.setup, false, false, 0, nullptr, nullptr, msg, nullptr));
     EXPECT_EQ(NewJobs(before).size(), 1u);
+}
+
+TEST_F(PreviewPrint, APrintMethodKeptAfterItsWindowWentDoesNothing)
+{
+    enum class Loss { Esc, HostDestroyed, Replaced };
+    for (Loss loss : {Loss::Esc, Loss::HostDestroyed, Loss::Replaced}) {
+        SCOPED_TRACE(static_cast<int>(loss));
+        Files f("kept_method");
+        auto host = std::make_unique<ShownHost>();
+        TPrintEvent event;
+        std::string msg;
+        ASSERT_TRUE(Embedded(f, host.get(), event, msg));
+        QPointer<TRsPreviewFormEx> form(RsPreviewFormEx);
+        ASSERT_FALSE(form.isNull());
+        TPrintEvent later;
+        switch (loss) {
+        case Loss::Esc:
+            form->ScrollBox1->setFocus();
+            QApplication::processEvents();
+            QTest::keyClick(KeyTarget(form), Qt::Key_Escape);
+            ASSERT_FALSE(form->isVisible());
+            break;   // closed; freed once the event loop comes back (checked below as well)
+        case Loss::HostDestroyed:
+            host.reset();
+            ASSERT_TRUE(form.isNull());
+            break;
+        case Loss::Replaced:
+            // The next request frees the window first: its successor may take the same address.
+            ASSERT_TRUE(Embedded(f, host.get(), later, msg));
+            ASSERT_FALSE(RsPreviewFormEx == nullptr);
+            break;
+        }
+        const auto before = ServerJobs(kQueue);
+        ModalCloser boxes;
+        CallPrintEvent(event);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (loss == Loss::Esc)
+            EXPECT_TRUE(form.isNull());
+        CallPrintEvent(event);
+        Idle();
+        EXPECT_EQ(NewJobs(before).size(), 0u) << "no job";
+        EXPECT_FALSE(boxes.Shown()) << "no message box";
+        if (loss == Loss::Replaced) {
+            CallPrintEvent(later);
+            EXPECT_EQ(NewJobs(before).size(), 1u) << "the new window's method prints";
+        }
+        delete RsPreviewFormEx;
+    }
 }
 
 TEST_F(PreviewPrint, AFailedEmbeddedRequestKeepsThePrintEventAndStillClosesTheEarlierWindow)
@@ -447,6 +502,10 @@ TEST_F(PreviewPrint, AltOInTheDockedWindowRerunsIntoTheSameWindow)
     report::TRvReport *held = form->FReport;
     form->NDRPreview->RenderPage(2);
     form->NDRPreview->SetZoomFactor(130);
+    Idle();
+    QScrollBar *v = form->ScrollBox1->verticalScrollBar();
+    ASSERT_GT(v->maximum(), 0);
+    v->setValue(v->maximum());
     pack::TRvPageStream *shown = form->NDRPreview->PageStream;
     bool dialog = false;
     WhenModal<TRsSetupForm>([&](TRsSetupForm *setup) {
@@ -463,9 +522,11 @@ TEST_F(PreviewPrint, AltOInTheDockedWindowRerunsIntoTheSameWindow)
     EXPECT_NE(form->NDRPreview->PageStream, shown);
     EXPECT_EQ(form->NDRPreview->CurrentPage(), 1);
     EXPECT_DOUBLE_EQ(form->NDRPreview->ZoomFactor(), 100.0);
+    EXPECT_EQ(v->value(), 0) << "the top of the new first page";
     EXPECT_EQ(form->parentWidget(), &host);
     EXPECT_FALSE(form->Panel1->isVisible());
-    EXPECT_EQ(held->PrintEvent.Data, form.data());
+    EXPECT_EQ(held->PrintEvent.Data, form->PrintMethod().Data) << "the same method as before";
+    EXPECT_EQ(held->PrintEvent.Data, event.Data);
     const auto before = ServerJobs(kQueue);
     CallPrintEvent(event);
     EXPECT_EQ(NewJobs(before).size(), 1u);
@@ -494,19 +555,32 @@ TEST_F(PreviewPrint, TheEmbeddedWindowPrintsWithoutAskingEvenWhenConfirmationIsO
     EXPECT_EQ(NewJobs(before).size(), 1u);
 }
 
+// The sample list report with its data (rows of sales) in a scratch folder.
+struct ListFiles {
+    std::string dir, templ, config, setup, db;
+    explicit ListFiles(const std::string &name)
+    {
+        dir = test::ScratchDir(name);
+        for (const char *file : {"list-template.xml", "sales-list.xml", "PrintSet.xml", "PrintSet.ini"})
+            std::filesystem::copy_file(test::SourcePath(std::string("examples/list/") + file), dir + "/" + file,
+                                       std::filesystem::copy_options::overwrite_existing);
+        templ = dir + "/list-template.xml";
+        config = dir + "/sales-list.xml";
+        setup = dir + "/PrintSet.xml";
+        db = dir + "/sales.db";
+        std::filesystem::remove(db);
+        sqlite3 *handle = nullptr;
+        EXPECT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+        const std::string sql = test::ReadFile(test::SourcePath("examples/list/sales.sql"));
+        EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(handle);
+    }
+};
+
 TEST_F(PreviewPrint, UserColumnsOpenTheDialogOnItsColumnPageAndRerunTheListReport)
 {
-    const std::string dir = test::ScratchDir("preview_print_user_columns");
-    for (const char *file : {"list-template.xml", "sales-list.xml", "PrintSet.xml", "PrintSet.ini"})
-        std::filesystem::copy_file(test::SourcePath(std::string("examples/list/") + file), dir + "/" + file,
-                                   std::filesystem::copy_options::overwrite_existing);
-    const std::string db = dir + "/sales.db";
-    std::filesystem::remove(db);
-    sqlite3 *handle = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
-    const std::string sql = test::ReadFile(test::SourcePath("examples/list/sales.sql"));
-    ASSERT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(handle);
+    ListFiles f("preview_print_user_columns");
+    const std::string dir = f.dir, db = f.db;
     classlib::TSqliteDataSet data(db, "SELECT * FROM sales");
     classlib::TStringList params{"Company=C", "Period=P", "Dept=D", "Maker=M", "PrintDate=2026-12-27"};
 
@@ -556,4 +630,51 @@ TEST_F(PreviewPrint, AModelReportHasNoUserColumns)
         Idle();
         EXPECT_FALSE(dialog);
     }, msg));
+}
+
+TEST_F(PreviewPrint, AnEmbeddedRerunRunsWithDataCountZero)
+{
+    // "datacount" moves the list report's region up; a re-run of the docked window lays the
+    // pages out as a request without it does.
+    ListFiles f("preview_print_embedded_datacount");
+    ShownHost host;
+    auto pageOf = [&](const std::vector<std::string> &extra, std::function<void(TRsPreviewFormEx *)> step) {
+        classlib::TSqliteDataSet data(f.db, "SELECT * FROM sales");
+        classlib::TStringList params{"Company=C", "Period=P", "Dept=D", "Maker=M", "PrintDate=2026-12-27"};
+        for (const std::string &p : extra)
+            params.Add(p);
+        TPrintEvent event;
+        std::string msg;
+        EXPECT_TRUE(ShowNoFormReport(&host, f.templ, f.config, f.setup, &data, &params, event, msg, nullptr,
+                                     nullptr, 0, 0, 0, false, 0)) << msg;
+        TRsPreviewFormEx *form = RsPreviewFormEx;
+        if (!form)
+            return QImage();
+        if (step)
+            step(form);
+        EXPECT_EQ(form->NDRPreview->CurrentPage(), 1);
+        EXPECT_DOUBLE_EQ(form->NDRPreview->ZoomFactor(), 100.0);
+        return form->NDRPreview->PageImage().copy();
+    };
+    const QImage plain = pageOf({}, nullptr);
+    const QImage counted = pageOf({"datacount=200"}, nullptr);
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_NE(plain, counted) << "datacount changes the layout";
+    for (bool columns : {false, true}) {
+        SCOPED_TRACE(columns ? "user columns" : "page setup");
+        bool dialog = false;
+        const QImage rerun = pageOf({"datacount=200"}, [&](TRsPreviewFormEx *form) {
+            pack::TRvPageStream *shown = form->NDRPreview->PageStream;
+            WhenModal<TRsSetupForm>([&](TRsSetupForm *setup) {
+                dialog = true;
+                setup->Btn_OK->click();
+            });
+            Idle();
+            (columns ? form->actnFile_Custom : form->actnFile_Options)->trigger();
+            EXPECT_NE(form->NDRPreview->PageStream, shown) << "the report ran again";
+        });
+        EXPECT_TRUE(dialog);
+        // A fresh request without datacount, on the settings as the dialog saved them.
+        EXPECT_EQ(rerun, pageOf({}, nullptr));
+    }
 }

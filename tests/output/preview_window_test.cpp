@@ -11,6 +11,7 @@
 #include "report_service/RvReportUtil.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <optional>
 #include <memory>
 
 using namespace quillmark;
@@ -171,9 +173,9 @@ TEST_F(PreviewWindow, ActionsCarryTheirCaptionsHintsAndShortcuts)
         }
         // The toolbar shows icons and hints, the two speed buttons their actions' captions.
         for (const char *name : {"actnFile_Options", "actnFile_Custom", "actnPage_First", "actnZoom_Page"}) {
-            auto *button = qobject_cast<QToolButton *>(
-                form->ToolBar1->widgetForAction(form->findChild<QAction *>(name)));
+            auto *button = form->ToolBar1->findChild<QToolButton *>(QString("btn_") + name);
             ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->defaultAction(), form->findChild<QAction *>(name)) << name;
             EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
             EXPECT_FALSE(button->icon().isNull()) << name;
         }
@@ -182,6 +184,49 @@ TEST_F(PreviewWindow, ActionsCarryTheirCaptionsHintsAndShortcuts)
         EXPECT_EQ(form->SpeedButton2->defaultAction(), form->actnFile_Exit);
         EXPECT_EQ(form->SpeedButton1->width(), 85);
         EXPECT_EQ(form->SpeedButton2->width(), 54);
+    });
+}
+
+TEST_F(PreviewWindow, ToolbarLabelsSitBesideTheirFieldsAtEveryWidth)
+{
+    RunModal([&](TRsPreviewForm *form) {
+        for (QSize size : {QSize(1920, 1080), QSize(615, 450)}) {
+            SCOPED_TRACE(size.width());
+            form->setWindowState(Qt::WindowNoState);
+            form->resize(size);
+            Idle();
+            ASSERT_EQ(form->width(), size.width());
+            auto inBar = [&](QWidget *w) { return QRect(w->mapTo(form->ToolBar1, QPoint(0, 0)), w->size()); };
+            // A label as wide as its text, its field right after it ("%" right after the zoom).
+            struct Pair {
+                QLabel *label;
+                QWidget *left, *right;
+            };
+            const Pair pairs[] = {{form->edt_page->EditLabel, form->edt_page->EditLabel, form->edt_page},
+                                  {form->Label2, form->cmb_zoom, form->Label2},
+                                  {form->edt_copies->EditLabel, form->edt_copies->EditLabel, form->edt_copies}};
+            // Wide, every item shows; narrow, the zoom group gives way (its keys stay).
+            EXPECT_EQ(form->Panel5->isVisibleTo(form), size.width() > 1000);
+            for (const Pair &p : pairs) {
+                SCOPED_TRACE(S(p.label->text()));
+                if (!p.label->isVisibleTo(form))
+                    continue;
+                EXPECT_LE(p.label->width(), p.label->sizeHint().width() + 2);
+                const int gap = inBar(p.right).left() - (inBar(p.left).right() + 1);
+                EXPECT_GE(gap, 0);
+                EXPECT_LE(gap, 4);
+            }
+            // The page total follows the page field.
+            EXPECT_LE(inBar(form->lbl_Page).left() - (inBar(form->edt_page).right() + 1), 4);
+            // The copies field and the close button stay on the toolbar.
+            for (QWidget *w : {static_cast<QWidget *>(form->edt_copies), static_cast<QWidget *>(form->SpeedButton2)}) {
+                SCOPED_TRACE(w->objectName().toStdString());
+                EXPECT_TRUE(w->isVisibleTo(form));
+                EXPECT_GE(inBar(w).left(), 0);
+                EXPECT_LE(inBar(w).right(), form->ToolBar1->width() - 1);
+            }
+            SavePicture(form, "preview_modal_toolbar_" + std::to_string(size.width()));
+        }
     });
 }
 
@@ -521,7 +566,7 @@ TEST_F(EmbeddedWindow, DocksIntoTheHostControlWithoutToolbarAndHandsBackItsPrint
     EXPECT_EQ(form->NDRPreview->Pages(), 4);
     EXPECT_EQ(form->NDRPreview->CurrentPage(), 1);
     EXPECT_EQ(S(form->edt_page->text()), "1") << "hidden controls go on being updated";
-    EXPECT_EQ(report_->PrintEvent.Data, form);
+    EXPECT_EQ(report_->PrintEvent.Data, form->PrintMethod().Data);
     EXPECT_NE(report_->PrintEvent.Code, nullptr);
     EXPECT_FALSE(report_->Project->Active()) << "closed as soon as the pages show";
     EXPECT_EQ(output::RvStatusForm, nullptr) << "no progress window";
@@ -617,5 +662,167 @@ TEST_F(PreviewWindow, ACopiesTextThatIsNoNumberStopsPageSetupWithTheConversionEr
         EXPECT_FALSE(shown.empty());
         EXPECT_FALSE(setupShown);
         EXPECT_EQ(form->NDRPreview->Pages(), 5) << "nothing ran again";
+    });
+}
+
+
+// Keys as X11 sends them: Tab, Shift+Tab and Delete carry the texts "\t" and "\x7f".
+void SendKey(QWidget *to, Qt::Key key, const char *text, Qt::KeyboardModifiers mods = Qt::NoModifier,
+             quint64 timestamp = 0)
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods, QString::fromLatin1(text));
+    press.setTimestamp(timestamp);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, QString::fromLatin1(text));
+    release.setTimestamp(timestamp);
+    QApplication::sendEvent(to, &release);
+    QApplication::processEvents();
+}
+
+TEST_F(PreviewWindow, TabShiftTabAndDeleteWithTheirX11TextsWorkInTheFields)
+{
+    RunModal([&](TRsPreviewForm *form) {
+        for (output::TPreviewEdit *edit : {form->edt_page, form->edt_copies}) {
+            SCOPED_TRACE(edit->objectName().toStdString());
+            edit->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            ASSERT_TRUE(edit->hasFocus());
+            edit->setText("12");
+            edit->deselect();
+            edit->setCursorPosition(0);
+            SendKey(edit, Qt::Key_Delete, "\x7f");
+            EXPECT_EQ(S(edit->text()), "2") << "Delete deletes the character after the caret";
+            SendKey(edit, Qt::Key_Tab, "\t");
+            EXPECT_FALSE(edit->hasFocus()) << "Tab moves the focus on";
+            QWidget *next = QApplication::focusWidget();
+            ASSERT_NE(next, nullptr);
+            SendKey(next, Qt::Key_Backtab, "\t", Qt::ShiftModifier);
+            EXPECT_TRUE(edit->hasFocus()) << "Shift+Tab moves it back";
+            EXPECT_EQ(S(edit->text()), "2") << "no control character is typed";
+        }
+    });
+}
+
+TEST_F(PreviewWindow, EveryKeyPressActsOnceEvenAtTheAddressOfTheLastOne)
+{
+    RunModal([&](TRsPreviewForm *form) {
+        form->edt_page->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        // Two presses of "n" in the same storage: the first at the page field, the second at
+        // the window (an ancestor of the field), as a host's or X11's next event may be.
+        std::optional<QKeyEvent> press;
+        for (quint64 timestamp : {1000u, 1100u}) {
+            press.emplace(QEvent::KeyPress, Qt::Key_N, Qt::NoModifier, QStringLiteral("n"));
+            press->setTimestamp(timestamp);
+            QApplication::sendEvent(timestamp == 1000u ? static_cast<QWidget *>(form->edt_page)
+                                                       : static_cast<QWidget *>(form),
+                                    &*press);
+        }
+        EXPECT_EQ(form->NDRPreview->CurrentPage(), 3) << "two presses, two pages on";
+        // One press that the field leaves to its parents acts once.
+        form->ScrollBox1->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        SendKey(form->ScrollBox1->viewport(), Qt::Key_N, "n", Qt::NoModifier, 1200);
+        EXPECT_EQ(form->NDRPreview->CurrentPage(), 4);
+    });
+}
+
+TEST_F(PreviewWindow, EveryPageChangeShowsTheTopOfThePage)
+{
+    struct Case {
+        const char *how;
+        std::function<void(TRsPreviewForm *)> change;
+        int page;   // shown afterwards, from page 3
+    };
+    auto typed = [](const char *text) {
+        return [text](TRsPreviewForm *form) {
+            form->edt_page->setFocus(Qt::OtherFocusReason);
+            form->edt_page->selectAll();
+            QTest::keyClicks(form->edt_page, QString::fromLatin1(text));
+            QTest::keyClick(form->edt_page, Qt::Key_Return);
+        };
+    };
+    const Case cases[] = {
+        {"next", [](TRsPreviewForm *f) { f->actnPage_Next->trigger(); }, 4},
+        {"previous", [](TRsPreviewForm *f) { f->actnPage_Previous->trigger(); }, 2},
+        {"first", [](TRsPreviewForm *f) { f->actnPage_First->trigger(); }, 1},
+        {"last", [](TRsPreviewForm *f) { f->actnPage_Last->trigger(); }, 5},
+        {"character n", [](TRsPreviewForm *f) { Char(f, 'n'); }, 4},
+        {"character p", [](TRsPreviewForm *f) { Char(f, 'p'); }, 2},
+        {"typed page", typed("5"), 5},
+    };
+    RunModal([&](TRsPreviewForm *form) {
+        QScrollBar *v = form->ScrollBox1->verticalScrollBar();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.how);
+            form->NDRPreview->RenderPage(3);
+            form->ScrollBox1->setFocus(Qt::OtherFocusReason);
+            Idle();
+            ASSERT_GT(v->maximum(), 0) << "the page is taller than the view";
+            v->setValue(v->maximum());
+            c.change(form);
+            Idle();
+            EXPECT_EQ(form->NDRPreview->CurrentPage(), c.page);
+            EXPECT_EQ(v->value(), 0);
+        }
+        // Zooming keeps the place on the page.
+        v->setValue(v->maximum() / 2);
+        const int place = v->value();
+        ASSERT_GT(place, 0);
+        form->NDRPreview->SetZoomFactor(100.0);
+        EXPECT_EQ(v->value(), place);
+    });
+}
+
+TEST_F(PreviewWindow, AtFitPageTheWholePageShowsWithoutScrollBars)
+{
+    RunModal([&](TRsPreviewForm *form) {
+        for (QSize size : {QSize(0, 0), QSize(615, 450), QSize(1090, 622), QSize(700, 900), QSize(1920, 1080),
+                           QSize(640, 1000), QSize(1000, 640)})
+          for (double from : {150.0, 10.0}) {   // with scroll bars and without
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + " from " +
+                         std::to_string(from));
+            if (!size.isNull()) {
+                form->setWindowState(Qt::WindowNoState);
+                form->resize(size);
+            }
+            form->NDRPreview->SetZoomFactor(from);
+            Idle();
+            form->actnZoom_Page->trigger();
+            Idle();
+            QScrollBar *v = form->ScrollBox1->verticalScrollBar();
+            QScrollBar *h = form->ScrollBox1->horizontalScrollBar();
+            EXPECT_EQ(v->maximum(), 0);
+            EXPECT_EQ(h->maximum(), 0);
+            EXPECT_FALSE(v->isVisible());
+            EXPECT_FALSE(h->isVisible());
+        }
+    });
+}
+
+TEST_F(PreviewWindow, OnlyTheFocusedFieldShowsItsSelection)
+{
+    const auto highlighted = [](QWidget *w) {
+        const QImage image = w->grab().toImage();
+        const QColor marks[] = {QApplication::palette().color(QPalette::Active, QPalette::Highlight),
+                                QApplication::palette().color(QPalette::Inactive, QPalette::Highlight)};
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                for (const QColor &mark : marks)
+                    if (image.pixelColor(x, y) == mark)
+                        return true;
+        return false;
+    };
+    RunModal([&](TRsPreviewForm *form) {
+        for (output::TPreviewEdit *focused : {form->edt_page, form->edt_copies}) {
+            output::TPreviewEdit *other = focused == form->edt_page ? form->edt_copies : form->edt_page;
+            focused->setFocus(Qt::OtherFocusReason);
+            Idle();
+            Char(form, 'q');   // swallowed: all field texts are selected
+            ASSERT_TRUE(focused->hasSelectedText());
+            ASSERT_TRUE(other->hasSelectedText());
+            EXPECT_TRUE(highlighted(focused)) << focused->objectName().toStdString();
+            EXPECT_FALSE(highlighted(other)) << other->objectName().toStdString();
+        }
     });
 }
