@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "classlib/Gbk.h"
+#include "output/ChineseUi.h"
 #include "output/RvPrinter.h"
 #include "pack/RenderPreview.h"
 
@@ -98,6 +99,7 @@ QIcon ActionIcon(QWidget *window, int index)
 TPreviewEdit::TPreviewEdit(QWidget *parent) : QLineEdit(parent)
 {
     ShowSelection(false);
+    UseChineseContextMenu(this);
 }
 
 void TPreviewEdit::ShowSelection(bool shown)

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 
 #include "classlib/Gbk.h"
+#include "output/ChineseUi.h"
 #include "output/PrinterCheck.h"
 #include "output/RvFormPreview.h"
 #include "pack/NdrWriter.h"
@@ -77,6 +78,7 @@ void TRsPreviewForm::ReportHandlerError(const std::string &Message)
     QMessageBox box(QMessageBox::NoIcon, toQString("提示"),
                     toQString(Message.empty() ? std::string(PrintFailedText) : Message),
                     QMessageBox::Ok, this);
+    SetChineseButtons(box);
     box.exec();
 }
 
@@ -88,6 +90,7 @@ void TRsPreviewForm::actnFile_PrintExecute(QObject *)
             QMessageBox confirm(QMessageBox::Warning, toQString("提示 "), toQString("确定打印？ "),
                                 QMessageBox::Ok | QMessageBox::Cancel, this);
             confirm.setObjectName("PrintConfirmBox");
+            SetChineseButtons(confirm);
             if (confirm.exec() != QMessageBox::Ok)
                 return;
         }

@@ -214,7 +214,9 @@ TEST_F(PreviewPrint, PrintConfirmAsksFirstAndCancelPrintsNothing)
                 EXPECT_EQ(S(box->windowTitle()), "提示 ");
                 EXPECT_EQ(S(box->text()), "确定打印？ ");
                 EXPECT_EQ(box->icon(), QMessageBox::Warning);
-                EXPECT_NE(box->button(QMessageBox::Cancel), nullptr);
+                ASSERT_NE(box->button(QMessageBox::Cancel), nullptr);
+                EXPECT_EQ(S(box->button(QMessageBox::Ok)->text()), "确定");
+                EXPECT_EQ(S(box->button(QMessageBox::Cancel)->text()), "取消");
                 box->button(accept ? QMessageBox::Ok : QMessageBox::Cancel)->click();
             }, form);
             form->actnFile_Print->trigger();
@@ -234,6 +236,7 @@ TEST_F(PreviewPrint, APrinterThatIsNotReadyIsReportedAndNothingPrints)
         WhenModal<QMessageBox>([&](QMessageBox *box) {
             EXPECT_EQ(S(box->windowTitle()), "提示");
             shown = S(box->text());
+            EXPECT_EQ(S(box->button(QMessageBox::Ok)->text()), "确定");
             box->button(QMessageBox::Ok)->click();
         }, form);
         form->actnFile_Print->trigger();

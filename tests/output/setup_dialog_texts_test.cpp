@@ -1,6 +1,8 @@
-// Texts a user reads in the page-setup dialog: the printer label of a long name, and Chinese
-// buttons and context menus whatever Qt's own language is, without touching the host's widgets.
+// Texts a user reads in the page-setup dialog and the preview's fields: the printer label of a
+// long name, and Chinese buttons and context menus whatever Qt's own language is, without
+// touching the host's widgets.
 #include "output/ChineseUi.h"
+#include "output/RvFormPreviewModal.h"
 #include "output/RvFormSetupDialog.h"
 
 #include "TestEnv.h"
@@ -213,6 +215,16 @@ TEST(SetupDialogTexts, EditFieldsHaveChineseContextMenus)
         EXPECT_EQ(seen.texts, kSpinMenu) << S(s->objectName());
         EXPECT_TRUE(AllChinese(seen.texts)) << S(s->objectName());
     }
+}
+
+TEST(SetupDialogTexts, PreviewFieldsHaveChineseContextMenus)
+{
+    // The page, copies and zoom fields of both preview windows are of this class.
+    QWidget window;
+    auto *field = new TPreviewEdit(&window);
+    window.show();
+    const MenuSeen seen = OpenMenu(field);
+    EXPECT_EQ(seen.texts, kEditMenu);
 }
 
 TEST(SetupDialogTexts, TheMenusStillDoWhatTheySay)
