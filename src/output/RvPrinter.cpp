@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QIODevice>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -273,10 +274,11 @@ int TRvPrinter::Render()
     printing::TRPPrinterDevice &device = printing::PrinterDevice();
     const int dpi = device.YDPI() > 0 ? device.YDPI() : 100;
     const std::string title = owner_ ? owner_->Title : std::string();
-    const QByteArray pdf = RenderPdfBytes(FirstPage, LastPage, dpi, title);
-    if (pdf.isEmpty())
-        throw pack::EPackEngineError("The printer renderer produced no document");
-    return device.PrintPdfData(std::string(pdf.constData(), static_cast<size_t>(pdf.size())), title);
+    // The document goes to the print server while it is made, so no copy of it is held.
+    return device.PrintPdfStream(title, [&](QIODevice &job) {
+        if (RenderPdf(job, FirstPage, LastPage, dpi, title) == 0)
+            throw pack::EPackEngineError("The printer renderer produced no document");
+    });
 }
 
 int TRvPrinter::CountInnerSpaces(const std::string &text)
