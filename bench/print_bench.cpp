@@ -5,12 +5,16 @@
 //       export: the pages of export_bench (the list report of examples/list from SQLite);
 //       pack: the pages of pack_bench (the list report built with the pack).
 //       Default 1000 pages (list 200) at 600 dpi; --pdf also writes the printer's PDF to FILE.
+//   print_bench --preview N
+//       The export report over N records, then the time until the screen preview has painted its
+//       first page (drawn and the scroll area painted, offscreen).
 //   print_bench --print-report N
 //       PrintReport of the examples/list report over N SQLite records on the current printer
 //       (CUPS_SERVER selects the server); prints the time and the peak RSS of the process.
 // Run with QT_QPA_PLATFORM=offscreen and the project's FONTCONFIG_FILE.
 #include <QApplication>
 #include <QByteArray>
+#include <QScrollArea>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -35,6 +39,7 @@
 #include "pack/NdrStream.h"
 #include "pack/NdrWriter.h"
 #include "pack/Render.h"
+#include "pack/RenderPreview.h"
 #include "quillmark/Quillmark.h"
 #include "report_service/RvReportUtil.h"
 
@@ -205,6 +210,31 @@ int PrintReportRun(int records)
     return ok ? 0 : 1;
 }
 
+int PreviewRun(int records)
+{
+    ExportReport report;
+    pack::TRvPageStream *stream = report.Generate(records);
+    if (!stream)
+        return 1;
+    QScrollArea area;
+    area.resize(1000, 800);
+    area.show();
+    QApplication::processEvents();
+    for (int round = 0; round < 3; ++round) {
+        pack::TRvRenderPreview preview;
+        const auto t0 = Clock::now();
+        preview.SetScrollBox(&area);
+        preview.PageStream = stream;
+        preview.Render();
+        area.repaint();
+        QApplication::processEvents();
+        const auto t1 = Clock::now();
+        std::printf("preview, N = %d records, %d pages: first page painted %.1f ms after generation\n",
+                    records, stream->PageCount(), std::chrono::duration<double>(t1 - t0).count() * 1000.0);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -214,6 +244,8 @@ int main(int argc, char **argv)
     int numbers[2] = {0, 600};
     int counted = 0;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--preview") == 0 && i + 1 < argc)
+            return PreviewRun(std::atoi(argv[++i]));
         if (std::strcmp(argv[i], "--print-report") == 0 && i + 1 < argc)
             return PrintReportRun(std::atoi(argv[++i]));
         if (std::strcmp(argv[i], "--pdf") == 0 && i + 1 < argc)
