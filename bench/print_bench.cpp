@@ -18,7 +18,9 @@
 
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,18 @@ using namespace quillmark;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// Resident memory now, MiB.
+double RssMiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
+}
 
 double PeakRssMiB()
 {
@@ -154,6 +168,7 @@ struct ExportReport {
     {
         data = std::make_unique<classlib::TSqliteDataSet>(MakeDatabase(records), "SELECT * FROM sales");
         data->Open();
+        std::printf("  data set open: RSS %.1f MiB\n", RssMiB());
         FillParams(params);
         rep.SetProjectFile(kTemplate);
         rep.ConfigFile = kConfig;
@@ -171,9 +186,13 @@ struct ExportReport {
         rep.SetDataSet(data.get());
         for (int i = 0; i < params.Count(); ++i)
             rep.SetParam(params.Names(i), params.ValueFromIndex(i));
-        if (!rep.Execute(message) || !rep.NDRWriter)
+        if (!rep.Execute(message) || !rep.NDRWriter || !rep.NDRWriter->Stream())
             return nullptr;
-        return rep.NDRWriter->Stream();
+        pack::TRvPageStream *stream = rep.NDRWriter->Stream();
+        std::printf("  generated %d pages: RSS %.1f MiB (peak %.1f), page stream %.1f MiB (%.0f bytes/page)\n",
+                    stream->PageCount(), RssMiB(), PeakRssMiB(), stream->ByteSize() / 1048576.0,
+                    double(stream->ByteSize()) / std::max(1, stream->PageCount()));
+        return stream;
     }
 };
 
@@ -197,6 +216,7 @@ int PrintReportRun(int records)
     const auto t0 = Clock::now();
     classlib::TSqliteDataSet data(MakeDatabase(records), "SELECT * FROM sales");
     data.Open();
+    std::printf("  data set open: RSS %.1f MiB\n", RssMiB());
     classlib::TStringList params;
     FillParams(params);
     const auto t1 = Clock::now();
