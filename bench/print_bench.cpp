@@ -8,13 +8,19 @@
 //   print_bench --preview N
 //       The export report over N records, then the time until the screen preview has painted its
 //       first page (drawn and the scroll area painted, offscreen).
+//   print_bench --preview-window N
+//       The modal preview of PrintReport's road over N records: the time from the progress
+//       window's hiding (generation done) to the first paint of the page in the preview window.
 //   print_bench --print-report N
 //       PrintReport of the examples/list report over N SQLite records on the current printer
 //       (CUPS_SERVER selects the server); prints the time and the peak RSS of the process.
 // Run with QT_QPA_PLATFORM=offscreen and the project's FONTCONFIG_FILE.
 #include <QApplication>
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QScrollArea>
+#include <QTimer>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -36,7 +42,9 @@
 #include "classlib/Gbk.h"
 #include "classlib/SqliteDataSet.h"
 #include "classlib/Strings.h"
+#include "output/RvFormPreviewModal.h"
 #include "output/RvFormSetup.h"
+#include "output/RvFormStatus.h"
 #include "output/RvPrinter.h"
 #include "pack/NdrStream.h"
 #include "pack/NdrWriter.h"
@@ -211,6 +219,63 @@ QByteArray Measure(const char *name, pack::TRPRender &render, int pages, int dpi
     return pdf;
 }
 
+// Notes when the progress window hides and when the preview window's page is first painted,
+// then closes the preview.
+class PaintWatch : public QObject {
+public:
+    QElapsedTimer clock;
+    qint64 statusHidden = -1, painted = -1;
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide &&
+            dynamic_cast<output::TRvStatusForm *>(object) != nullptr)
+            statusHidden = clock.elapsed();
+        if (event->type() == QEvent::Paint && painted < 0 && output::RsPreviewForm &&
+            output::RsPreviewForm->NDRPreview && output::RsPreviewForm->NDRPreview->ScrollBox() &&
+            object == output::RsPreviewForm->NDRPreview->ScrollBox()->widget()) {
+            painted = clock.elapsed();
+            QTimer::singleShot(0, [] {
+                if (output::RsPreviewForm)
+                    output::RsPreviewForm->close();
+            });
+        }
+        return false;
+    }
+};
+
+int PreviewWindowRun(int records)
+{
+    classlib::TSqliteDataSet data(MakeDatabase(records), "SELECT * FROM sales");
+    data.Open();
+    classlib::TStringList params;
+    FillParams(params);
+    report::TRvReport rep;
+    rep.SetProjectFile(kTemplate);
+    rep.ConfigFile = kConfig;
+    rep.SetupFile = kSetup;
+    rep.ShowSetup = false;
+    rep.Preview = true;
+    output::TPrintConfig config;
+    config.StorePosition = true;
+    output::LoadPrintConfig(kSetup, kConfig, config);
+    rep.PrintConfig = config;
+    std::string message;
+    if (!rep.Prepare(message, 0))
+        return 1;
+    rep.SetDataSet(&data);
+    for (int i = 0; i < params.Count(); ++i)
+        rep.SetParam(params.Names(i), params.ValueFromIndex(i));
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    watch.clock.start();
+    const bool ok = rep.Execute(message);
+    qApp->removeEventFilter(&watch);
+    std::printf("preview window, N = %d records: %s, generation done at %.3f s, first page painted %lld ms later\n",
+                records, ok ? "ok" : "failed", watch.statusHidden / 1000.0,
+                watch.painted - watch.statusHidden);
+    return 0;
+}
+
 int PrintReportRun(int records)
 {
     const auto t0 = Clock::now();
@@ -264,6 +329,8 @@ int main(int argc, char **argv)
     int numbers[2] = {0, 600};
     int counted = 0;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--preview-window") == 0 && i + 1 < argc)
+            return PreviewWindowRun(std::atoi(argv[++i]));
         if (std::strcmp(argv[i], "--preview") == 0 && i + 1 < argc)
             return PreviewRun(std::atoi(argv[++i]));
         if (std::strcmp(argv[i], "--print-report") == 0 && i + 1 < argc)
