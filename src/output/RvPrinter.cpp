@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QIODevice>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -27,6 +28,22 @@ constexpr size_t kGlyphCacheFonts = 64;
 size_t NextChar(std::string_view text, size_t i)
 {
     return i + classlib::CharLength(text, i);
+}
+
+// Qt's PDF writer puts a text operation's first glyph at an absolute position and every later
+// glyph at a distance from the one before; a number gets nine significant digits, cut. A run
+// joins the glyph run of its line only where that cut changes nothing (the position, on Qt's
+// 1/64 unit grid, and the distance are written exactly), so the document reads back as before.
+bool WrittenExactly(double value)
+{
+    const double a = std::fabs(std::trunc(value * 64.0) / 64.0);   // Qt's 1/64 unit, cut
+    if (a >= 1.0e9)
+        return false;
+    double scale = 1.0e9;
+    for (double digit = 1.0; digit <= a && scale > 1.0; digit *= 10.0)
+        scale /= 10.0;
+    const double scaled = a * scale;
+    return scaled == std::floor(scaled);
 }
 } // namespace
 
@@ -200,13 +217,15 @@ void TRvPrinterCanvas::TextOutRun(pack::TRPRender &render, std::string_view text
     // One device unit less after every character, as a character extra of -1 does (a GBK
     // double-byte character is one character). Qt's own letter spacing cannot serve: it scales
     // an absolute spacing by whole multiples of the screen resolution. The characters' glyphs
-    // are placed by hand and drawn as one glyph run per font they come from.
+    // are placed by hand; the glyphs of the runs of one baseline and raw font, up to a change of
+    // font, pen, clip or page, are drawn as one glyph run (one text operation of the PDF).
     const QString chars = render.QTextOf(text);
     const QPointF origin(render.DeviceX(x), render.DeviceY(y));
     const QFont &font = painter->font();
     if (font.underline() || font.strikeOut() || font.overline()) {
         // Qt lays a glyph run's lines by the metrics of the font each glyph comes from; drawn
         // character by character they keep the look of the font's own lines.
+        FlushRuns(render);
         const QFontMetricsF metrics(font, painter->device());
         double deviceX = origin.x();
         for (qsizetype i = 0; i < chars.size();) {
@@ -220,19 +239,8 @@ void TRvPrinterCanvas::TextOutRun(pack::TRPRender &render, std::string_view text
         return;
     }
     TFontGlyphs &glyphs = GlyphsFor(render.CurrentQFont(), *painter);
-    runGlyphs_.clear();
-    runPositions_.clear();
-    int runFont = -1;
-    const auto flush = [&] {
-        if (runGlyphs_.empty())
-            return;
-        QGlyphRun run;
-        run.setRawFont(glyphs.rawFonts[runFont]);
-        run.setRawData(runGlyphs_.data(), runPositions_.data(), static_cast<int>(runGlyphs_.size()));
-        painter->drawGlyphRun(origin, run);
-        runGlyphs_.clear();
-        runPositions_.clear();
-    };
+    // Where this run's glyphs start among those gathered; a run of its own from the first flush on.
+    size_t start = runGlyphs_.size();
     double offset = 0;
     for (qsizetype i = 0; i < chars.size();) {
         qsizetype length = 1;
@@ -243,19 +251,53 @@ void TRvPrinterCanvas::TextOutRun(pack::TRPRender &render, std::string_view text
         }
         const TCharGlyph &g = CharGlyph(glyphs, *painter, code);
         if (g.rawFont >= 0) {
-            if (g.rawFont != runFont) {
-                flush();
-                runFont = g.rawFont;
+            const QRawFont &raw = glyphs.rawFonts[g.rawFont];
+            const double glyphX = origin.x() + offset;
+            const bool joins = runY_ == origin.y() && runFont_ == raw &&
+                               (runGlyphs_.size() > start ||
+                                (runExact_ && WrittenExactly(glyphX) &&
+                                 WrittenExactly(glyphX - runPositions_.back().x())));
+            if (!runGlyphs_.empty() && !joins) {
+                FlushRuns(render);
+                start = 0;
+            }
+            if (runGlyphs_.empty()) {
+                runFont_ = raw;
+                runY_ = origin.y();
+                runExact_ = WrittenExactly(glyphX);
             }
             runGlyphs_.push_back(static_cast<quint32>(g.glyph));
-            runPositions_.emplace_back(offset, 0.0);
+            // Absolute positions with the run's origin at x 0: the same sums as origin + offset.
+            runPositions_.emplace_back(glyphX, 0.0);
         } else if (g.rawFont == kDrawAsText) {
+            // Drawn before the glyphs of this run gathered so far, after those of earlier runs.
+            FlushRuns(render, start);
+            start = 0;
             painter->drawText(origin + QPointF(offset, 0.0), chars.mid(i, length));
         }
         offset += g.advance - 1.0;
         i += length;
     }
-    flush();
+}
+
+void TRvPrinterCanvas::FlushRuns(pack::TRPRender &render)
+{
+    FlushRuns(render, runGlyphs_.size());
+}
+
+void TRvPrinterCanvas::FlushRuns(pack::TRPRender &render, size_t count)
+{
+    if (count == 0)
+        return;
+    QGlyphRun run;
+    run.setRawFont(runFont_);
+    run.setRawData(runGlyphs_.data(), runPositions_.data(), static_cast<int>(count));
+    render.Painter()->drawGlyphRun(QPointF(0.0, runY_), run);
+    runGlyphs_.erase(runGlyphs_.begin(), runGlyphs_.begin() + count);
+    runPositions_.erase(runPositions_.begin(), runPositions_.begin() + count);
+    // What is left starts a run of its own, at an absolute position.
+    if (!runPositions_.empty())
+        runExact_ = WrittenExactly(runPositions_.front().x());
 }
 
 TRvPrinter::TRvPrinter(pack::TRvNDRWriter *owner) : owner_(owner)
@@ -273,10 +315,11 @@ int TRvPrinter::Render()
     printing::TRPPrinterDevice &device = printing::PrinterDevice();
     const int dpi = device.YDPI() > 0 ? device.YDPI() : 100;
     const std::string title = owner_ ? owner_->Title : std::string();
-    const QByteArray pdf = RenderPdfBytes(FirstPage, LastPage, dpi, title);
-    if (pdf.isEmpty())
-        throw pack::EPackEngineError("The printer renderer produced no document");
-    return device.PrintPdfData(std::string(pdf.constData(), static_cast<size_t>(pdf.size())), title);
+    // The document goes to the print server while it is made, so no copy of it is held.
+    return device.PrintPdfStream(title, [&](QIODevice &job) {
+        if (RenderPdf(job, FirstPage, LastPage, dpi, title) == 0)
+            throw pack::EPackEngineError("The printer renderer produced no document");
+    });
 }
 
 int TRvPrinter::CountInnerSpaces(const std::string &text)

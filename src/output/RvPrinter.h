@@ -45,6 +45,7 @@ public:
     QFont CreateFont(pack::TRPRender &render) override;
     void TextOutRun(pack::TRPRender &render, std::string_view text, int flags, double x,
                     double y) override;
+    void FlushRuns(pack::TRPRender &render) override;
 
 private:
     // A character of a font as drawn: its glyph in one of the font's raw fonts (the font itself
@@ -60,12 +61,18 @@ private:
         std::vector<QRawFont> rawFonts;
         std::unordered_map<char32_t, TCharGlyph> chars;
     };
+    // Draws the first `count` glyphs gathered as one glyph run.
+    void FlushRuns(pack::TRPRender &render, size_t count);
     TFontGlyphs &GlyphsFor(const QFont &key, const QPainter &painter);
     const TCharGlyph &CharGlyph(TFontGlyphs &glyphs, const QPainter &painter, char32_t code);
 
     // Shaped characters by font and device resolution; kept across renderings.
     std::vector<TFontGlyphs> glyphCache_;
     int lastGlyphs_ = -1;
+    // The glyph run being gathered: one raw font, one baseline, absolute x positions.
+    QRawFont runFont_;
+    double runY_ = 0;
+    bool runExact_ = false;        // its first glyph's position is written exactly
     std::vector<quint32> runGlyphs_;
     std::vector<QPointF> runPositions_;
 };

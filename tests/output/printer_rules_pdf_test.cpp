@@ -554,3 +554,57 @@ TEST(PrinterRulesPdf, LinesRunUnbrokenAcrossTheTightenedRun)
 }
 
 } // namespace
+
+namespace {
+
+struct JoinCase {
+    const char *name;
+    float xs[3];            // left ends of three runs on one baseline, inches
+    int textObjects;        // text operations the page gets
+};
+
+// At 600 dpi: 1.0 in is 600 units, written exactly; 1.7051 in is 1023.06 units, whose 1/64 grid
+// position needs six decimals after four digits, which Qt's writer cuts.
+const JoinCase kJoinCases[] = {
+    {"exact positions: one text operation", {0.5f, 1.0f, 1.5f}, 1},
+    {"a cut position starts its own", {0.5f, 1.0f, 1.7051f}, 2},
+};
+
+int TextObjects(const std::string &content)
+{
+    int count = 0;
+    for (size_t at = content.find("BT\n"); at != std::string::npos; at = content.find("BT\n", at + 3))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// The 9-point runs of one line go into one text operation where the PDF then reads back exactly
+// as with one operation per run; each run stays one unit tighter per character and in place.
+TEST(PrinterRulesPdf, NinePointRunsOfALineShareATextOperation)
+{
+    for (const JoinCase &c : kJoinCases) {
+        SCOPED_TRACE(c.name);
+        pack::TRvPageStream stream;
+        stream.BeginPage(8.5, 11.0);
+        pack::TStreamFont font;
+        font.Name = "Arial";
+        font.Size = 9.0;
+        const int index = stream.FontIndex(font);
+        for (float x : c.xs)
+            stream.AddText(x, 1.0f, 0.4f, 0.0f, "ABC", index, pack::pjLeft, false);
+        const QByteArray pdf = PrinterPdf(stream, 600);
+        EXPECT_EQ(TextObjects(PdfContent(pdf)), c.textObjects);
+        const auto words = Words(pdf, "joined");
+        ASSERT_EQ(words.size(), 3u);
+        pack::TRvPageStream single;
+        OneRun(single, 9.0, "ABC");
+        const auto one = Words(PrinterPdf(single, 600), "single");
+        ASSERT_EQ(one.size(), 1u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(words[i].xMin, c.xs[i] * 72.0, 0.01);
+            EXPECT_NEAR(words[i].xMax - words[i].xMin, one[0].xMax - one[0].xMin, 0.001);
+        }
+    }
+}

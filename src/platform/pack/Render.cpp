@@ -160,6 +160,7 @@ void TRPRender::SelectFont(int index)
 {
     if (index == currentFontIndex_)
         return;
+    canvas_->FlushRuns(*this);
     currentFontIndex_ = index;
     currentFont_ = PageStream->Font(index);
     if (!fontMade_[index]) {
@@ -262,6 +263,7 @@ void TRPRender::DrawText(const TStreamText &run)
                       (x < left - 0.01 || x + width > left + boxWidth + 0.01 ||
                        (boxHeight > 0 && fm.height() > boxHeight + 0.01));
     if (clip) {
+        canvas_->FlushRuns(*this);
         painter_->save();
         const double h = boxHeight > 0 ? boxHeight : fm.height() * 2;
         painter_->setClipRect(QRectF(left, top, boxWidth, h), Qt::IntersectClip);
@@ -271,6 +273,7 @@ void TRPRender::DrawText(const TStreamText &run)
     else
         canvas_->TextOutRun(*this, gbk, taLeft | taBaseline, x / dpiX_, baseline / dpiY_);
     if (clip) {
+        canvas_->FlushRuns(*this);
         painter_->restore();
         // restore() brings back the font and pen of before the clip; the cache stays valid.
     }
@@ -324,6 +327,7 @@ void TRPRender::DrawPage(QPainter &painter, int index, double dpiX, double dpiY)
     }
     for (const TStreamText &t : PageStream->Texts(index))
         DrawText(t);
+    canvas_->FlushRuns(*this);
     painter_ = nullptr;
     metrics_.reset();
 }

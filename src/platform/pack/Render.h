@@ -40,6 +40,9 @@ public:
     // Draws one run of GBK `text` with its left end at X and its baseline at Y (inches from the
     // paper's corner) in the renderer's current font and colour.
     virtual void TextOutRun(TRPRender &render, std::string_view text, int flags, double x, double y);
+    // Draws what the canvas still holds of earlier runs; called before the painter's clip, pen
+    // or page changes, so that a canvas may join the runs of a line into one drawing operation.
+    virtual void FlushRuns(TRPRender &) {}
 };
 
 class TRPRender {

@@ -334,34 +334,83 @@ bool GetCapabilities(const std::string &name, Capabilities &caps)
     return ReadIpp(conn.get(), name, caps);
 }
 
-int SubmitJob(const std::string &printer, const std::string &title, const std::string &bytes,
-              const std::vector<Option> &options)
+TJobStream::TJobStream(const std::string &printer, const std::string &title,
+                       const std::vector<Option> &options)
+    : printer_(printer)
 {
-    Connection conn;
-    if (!conn.get())
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                         g_timeoutMs, nullptr);
+    if (!http_)
         throw EPrintServerError("无法连接打印服务");
+    httpSetTimeout(http_, g_timeoutMs / 1000.0, AbortOnTimeout, nullptr);
     int num = 0;
     cups_option_t *opts = nullptr;
     for (const Option &o : options)
         num = cupsAddOption(o.Name.c_str(), o.Value.c_str(), num, &opts);
-    int id = cupsCreateJob(conn.get(), printer.c_str(), title.c_str(), num, opts);
+    id_ = cupsCreateJob(http_, printer_.c_str(), title.c_str(), num, opts);
     cupsFreeOptions(num, opts);
-    auto fail = [&](const char *what) {
-        std::string reason = classlib::fromUtf8(Str(cupsLastErrorString()));
-        if (id > 0)
-            cupsCancelJob2(conn.get(), printer.c_str(), id, 0);
-        throw EPrintJobError(std::string(what) + reason);
-    };
-    if (id <= 0)
-        fail("打印任务被拒绝：");
-    if (cupsStartDocument(conn.get(), printer.c_str(), id, "document", CUPS_FORMAT_PDF, 1) !=
+    if (id_ <= 0)
+        Fail("打印任务被拒绝：");
+    if (cupsStartDocument(http_, printer_.c_str(), id_, "document", CUPS_FORMAT_PDF, 1) !=
         HTTP_STATUS_CONTINUE)
-        fail("打印文档被拒绝：");
-    if (cupsWriteRequestData(conn.get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
-        fail("打印数据发送失败：");
-    if (cupsFinishDocument(conn.get(), printer.c_str()) != IPP_STATUS_OK)
-        fail("打印任务被拒绝：");
-    return id;
+        Fail("打印文档被拒绝：");
+}
+
+TJobStream::~TJobStream()
+{
+    Cancel();
+}
+
+void TJobStream::Write(const char *data, size_t size)
+{
+    if (!http_ || finished_)
+        throw EPrintJobError("打印数据发送失败：");
+    if (size > 0 && cupsWriteRequestData(http_, data, size) != HTTP_STATUS_CONTINUE)
+        Fail("打印数据发送失败：");
+}
+
+int TJobStream::Finish()
+{
+    if (!http_ || finished_)
+        throw EPrintJobError("打印任务被拒绝：");
+    if (cupsFinishDocument(http_, printer_.c_str()) != IPP_STATUS_OK)
+        Fail("打印任务被拒绝：");
+    finished_ = true;
+    httpClose(http_);
+    http_ = nullptr;
+    return id_;
+}
+
+void TJobStream::Cancel()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    // The document request is still open on this connection: closing it discards what the server
+    // has of the document, and the job is cancelled over a connection of its own.
+    if (http_)
+        httpClose(http_);
+    http_ = nullptr;
+    if (id_ > 0) {
+        Connection conn;
+        if (conn.get())
+            cupsCancelJob2(conn.get(), printer_.c_str(), id_, 0);
+    }
+}
+
+void TJobStream::Fail(const char *what)
+{
+    std::string reason = classlib::fromUtf8(Str(cupsLastErrorString()));
+    Cancel();
+    throw EPrintJobError(std::string(what) + reason);
+}
+
+int SubmitJob(const std::string &printer, const std::string &title, const std::string &bytes,
+              const std::vector<Option> &options)
+{
+    TJobStream job(printer, title, options);
+    job.Write(bytes.data(), bytes.size());
+    return job.Finish();
 }
 
 } // namespace quillmark::printing::cups

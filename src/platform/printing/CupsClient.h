@@ -1,8 +1,11 @@
 #pragma once
 // Small layer over libcups used by the printer device: connections with timeouts, the printer
 // list, one printer's attributes, its PPD or IPP media, and jobs. Text here is UTF-8.
+#include <cstddef>
 #include <string>
 #include <vector>
+
+struct _http_s;   // libcups' http_t
 
 namespace quillmark::printing::cups {
 
@@ -50,6 +53,30 @@ bool GetCapabilities(const std::string &name, Capabilities &caps);
 struct Option {
     std::string Name, Value;
 };
+// One job with one PDF document that is sent while it is made: the constructor creates the job
+// and starts its document, Write sends the next bytes, Finish completes the document and returns
+// the job id. A job not finished is cancelled (also when Write or Finish fail, and when the
+// stream is destroyed first), so a document that fails half-way is never printed. Throws
+// EPrintServerError when the server is unreachable, EPrintJobError when it refuses.
+class TJobStream {
+public:
+    TJobStream(const std::string &printer, const std::string &title, const std::vector<Option> &options);
+    ~TJobStream();
+    TJobStream(const TJobStream &) = delete;
+    TJobStream &operator=(const TJobStream &) = delete;
+    void Write(const char *data, size_t size);
+    int Finish();
+    void Cancel();
+    int Id() const { return id_; }
+
+private:
+    [[noreturn]] void Fail(const char *what);
+    std::string printer_;
+    ::_http_s *http_ = nullptr;
+    int id_ = 0;
+    bool finished_ = false;
+};
+
 // Sends one document as one job; returns the job id, throws EPrintJobError / EPrintServerError.
 int SubmitJob(const std::string &printer, const std::string &title, const std::string &bytes,
               const std::vector<Option> &options);

@@ -3,12 +3,14 @@
 #include "classlib/Gbk.h"
 #include "printing/CupsClient.h"
 
+#include <QIODevice>
 #include <QPageSize>
 #include <QSizeF>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -677,6 +679,71 @@ int TRPPrinterDevice::PrintPdfData(const std::string &pdfBytes, const std::strin
     for (const TJobOption &o : JobOptions())
         options.push_back({o.first, o.second});
     return cups::SubmitJob(toUtf8(printers_[index_]), toUtf8(title), pdfBytes, options);
+}
+
+namespace {
+// The document's bytes on their way into a job, in chunks rather than Qt's many small writes.
+// A failed send is kept and raised after the document is made: Qt's writer does not expect an
+// exception from its device.
+class TJobDevice : public QIODevice {
+public:
+    explicit TJobDevice(cups::TJobStream &job) : job_(job) { buffer_.reserve(kChunk); }
+    void Flush()
+    {
+        if (!error_ && !buffer_.empty()) {
+            try {
+                job_.Write(buffer_.data(), buffer_.size());
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+        }
+        buffer_.clear();
+        if (error_)
+            std::rethrow_exception(error_);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (error_)
+            return size;
+        buffer_.insert(buffer_.end(), data, data + size);
+        if (buffer_.size() >= kChunk) {
+            try {
+                job_.Write(buffer_.data(), buffer_.size());
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+            buffer_.clear();
+        }
+        return size;
+    }
+    qint64 readData(char *, qint64) override { return -1; }
+
+private:
+    static constexpr size_t kChunk = 256 * 1024;
+    cups::TJobStream &job_;
+    std::vector<char> buffer_;
+    std::exception_ptr error_;
+};
+} // namespace
+
+int TRPPrinterDevice::PrintPdfStream(const std::string &title,
+                                     const std::function<void(QIODevice &)> &produce)
+{
+    EnsureLoaded();
+    if (index_ < 0)
+        throw EPrinterNotFound("没有选择打印机！");
+    std::vector<cups::Option> options;
+    for (const TJobOption &o : JobOptions())
+        options.push_back({o.first, o.second});
+    cups::TJobStream job(toUtf8(printers_[index_]), toUtf8(title), options);
+    TJobDevice device(job);
+    device.open(QIODevice::WriteOnly);
+    produce(device);
+    device.Flush();
+    return job.Finish();
 }
 
 bool TRPPrinterDevice::PrintSetupDialog()

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+class QIODevice;
+
 namespace quillmark::printing {
 
 // dmFields flags.
@@ -207,6 +209,10 @@ public:
     // Throws EPrinterNotFound without a printer, EPrintJobError when the server refuses the job.
     int PrintPdfFile(const std::string &pdfPath, const std::string &title);
     int PrintPdfData(const std::string &pdfBytes, const std::string &title);
+    // One job whose PDF is sent while `produce` writes it into the device it gets (nothing of it
+    // is kept). The job is only completed when `produce` returns: when it or the server fails,
+    // the job is cancelled, never printed, and the error is raised.
+    int PrintPdfStream(const std::string &title, const std::function<void(QIODevice &)> &produce);
     // What a job gets from the record: media (or a custom size), input slot, orientation, copies.
     std::vector<TJobOption> JobOptions();
 
