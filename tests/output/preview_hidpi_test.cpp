@@ -13,8 +13,7 @@ using namespace quillmark;
 using namespace quillmark::test::preview;
 using output::TRsPreviewForm;
 
-// Waits for the screen renderer to draw at the pixel ratio; enable with its change.
-TEST(PreviewAtPixelRatioTwo, DISABLED_ThePageIsDrawnAtTheScreensPixels)
+TEST(PreviewAtPixelRatioTwo, ThePageIsDrawnAtTheScreensPixels)
 {
     ASSERT_DOUBLE_EQ(qApp->devicePixelRatio(), 2.0);
     report::TRvReport report;

@@ -27,7 +27,8 @@ public:
     {
         margin_ = margin;
         shadow_ = shadow;
-        resize(image_->width() + 2 * margin_ + shadow_, image_->height() + 2 * margin_ + shadow_);
+        const QSize page = image_->deviceIndependentSize().toSize();
+        resize(page.width() + 2 * margin_ + shadow_, page.height() + 2 * margin_ + shadow_);
         update();
     }
 
@@ -37,8 +38,9 @@ protected:
         if (image_->isNull())
             return;
         QPainter p(this);
+        const QSize page = image_->deviceIndependentSize().toSize();
         if (shadow_ > 0)
-            p.fillRect(margin_ + shadow_, margin_ + shadow_, image_->width(), image_->height(), Qt::black);
+            p.fillRect(margin_ + shadow_, margin_ + shadow_, page.width(), page.height(), Qt::black);
         p.drawImage(margin_, margin_, *image_);
     }
 
@@ -132,8 +134,11 @@ void TRvRenderPreview::RenderPage(int n)
         return;
     }
     currentPage_ = std::clamp(n, 1, count);
+    // Drawn at the screen's pixel ratio, so that a page is as sharp as the controls round it.
+    const double ratio = scrollBox_ ? scrollBox_->devicePixelRatioF() : 1.0;
     const double dpi = ScreenDpi() * zoom_ / 100.0;
-    pageImage_ = RenderImage(currentPage_, dpi);
+    pageImage_ = RenderImage(currentPage_, dpi * ratio);
+    pageImage_.setDevicePixelRatio(ratio);
     pageDrawn_ = true;
     UpdateWidget();
     if (OnPageChange)
@@ -150,7 +155,8 @@ void TRvRenderPreview::UpdateWidget()
 {
     if (!scrollBox_)
         return;
-    const int margin = static_cast<int>(std::lround(pageImage_.width() * MarginPercent / 100.0));
+    const int margin = static_cast<int>(
+        std::lround(pageImage_.deviceIndependentSize().width() * MarginPercent / 100.0));
     if (!pageWidget_ || scrollBox_->widget() != pageWidget_) {
         auto *widget = new PageWidget(&pageImage_, margin, ShadowDepth);
         scrollBox_->setWidgetResizable(false);
