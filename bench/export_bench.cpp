@@ -2,12 +2,15 @@
 // PrintReport runs it (report object, print settings, Prepare, data set, parameters, Execute)
 // into the generation driver. With --print it also prints the whole report through PrintReport
 // on the current printer (CUPS_SERVER selects the server). Prints figures, asserts nothing.
-//   export_bench [N] [--print]
+// --dump FILE writes the whole page stream as text, --pdf FILE its first 20 pages at 600 dpi
+// (to check that a change keeps the output).
+//   export_bench [N] [--print] [--dump FILE] [--pdf FILE]
 #include <QApplication>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +26,7 @@
 #include "pack/NdrWriter.h"
 #include "quillmark/Quillmark.h"
 #include "report_service/RvReportUtil.h"
+#include "StreamDump.h"
 
 namespace fs = std::filesystem;
 using namespace quillmark;
@@ -80,9 +84,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     int n = 100000;
     bool print = false;
+    std::string dumpFile, pdfFile;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--print") == 0)
             print = true;
+        else if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc)
+            dumpFile = argv[++i];
+        else if (std::strcmp(argv[i], "--pdf") == 0 && i + 1 < argc)
+            pdfFile = argv[++i];
         else
             n = std::atoi(argv[i]);
     }
@@ -130,8 +139,15 @@ int main(int argc, char **argv)
         auto c = Clock::now();
         prepare = Seconds(a, b);
         generate = Seconds(b, c);
-        if (rep.NDRWriter && rep.NDRWriter->Stream())
-            pages = rep.NDRWriter->Stream()->PageCount();
+        if (rep.NDRWriter && rep.NDRWriter->Stream()) {
+            const pack::TRvPageStream &stream = *rep.NDRWriter->Stream();
+            pages = stream.PageCount();
+            std::printf("  page stream: %.0f bytes/page\n", double(stream.ByteSize()) / std::max(pages, 1));
+            if (!dumpFile.empty())
+                bench::DumpStream(stream, dumpFile);
+            if (!pdfFile.empty())
+                bench::WritePdf(stream, pdfFile, 20);
+        }
     }
     std::printf("list report, N = %d records (SQLite), %d pages\n", n, pages);
     std::printf("  sample data and data set: %.2f s\n", Seconds(t0, t1));

@@ -1,5 +1,7 @@
 // A list report built directly with the pack, generated and rendered; prints figures.
 //   pack_bench [records...]      (default 10000 100000); QM_DPI sets the PDF resolution (600)
+//   pack_bench N --dump FILE --pdf FILE   also writes the page stream as text and its first 20
+//                                         pages as a PDF (to check that a change keeps the output)
 // Run with QT_QPA_PLATFORM=offscreen and the project's FONTCONFIG_FILE.
 #include <QApplication>
 #include <QBuffer>
@@ -9,6 +11,7 @@
 #include <sys/resource.h>
 
 #include "BenchReport.h"
+#include "StreamDump.h"
 #include "pack/Render.h"
 #include "pack/RenderPreview.h"
 
@@ -30,6 +33,8 @@ long PeakRssKiB()
     return usage.ru_maxrss;
 }
 
+std::string dumpFile, pdfFile;
+
 void Run(int records)
 {
     bench::BenchReport b;
@@ -44,6 +49,10 @@ void Run(int records)
     std::printf("  page stream: %.0f bytes/page (%.2f KiB), total %.1f MiB\n",
                 double(b.stream.ByteSize()) / pages, double(b.stream.ByteSize()) / pages / 1024.0,
                 b.stream.ByteSize() / 1048576.0);
+    if (!dumpFile.empty())
+        bench::DumpStream(b.stream, dumpFile);
+    if (!pdfFile.empty())
+        bench::WritePdf(b.stream, pdfFile, 20);
 
     TRPRender render;
     render.PageStream = &b.stream;
@@ -79,8 +88,14 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--dump" && i + 1 < argc)
+            dumpFile = argv[++i];
+        else if (std::string(argv[i]) == "--pdf" && i + 1 < argc)
+            pdfFile = argv[++i];
+        else
+            sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty())
         sizes = {10000, 100000};
     for (int n : sizes)
