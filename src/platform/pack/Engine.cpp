@@ -1,8 +1,10 @@
 #include "pack/Engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "classlib/DataSet.h"
@@ -276,7 +278,8 @@ public:
 
 private:
     CompiledExpr *Compile(const std::string &source, const TRaveDataView *view);
-    std::string Eval(CompiledExpr &expr);
+    // The expression's text for the current record, appended to `out`.
+    void Eval(CompiledExpr &expr, std::string &out);
     CompiledBand *CompileBand(TRaveBand *band, const std::vector<TRaveComponent *> &children);
     void CompileItem(CompiledBand &cb, TRaveComponent *c);
     void Measure(CompiledBand &cb);
@@ -296,6 +299,9 @@ private:
     std::vector<std::unique_ptr<CalcAcc>> calcs_;
     std::unordered_map<TRaveBand *, std::vector<CalcAcc *>> calcsByController_;
     std::unordered_map<TRaveCalcText *, CalcAcc *> calcOf_;
+    // Texts of the current record, kept so that their room is reused from record to record.
+    std::string text_;
+    std::string memoText_;
 };
 
 CompiledExpr *Generator::Compile(const std::string &source, const TRaveDataView *view)
@@ -317,18 +323,19 @@ CompiledExpr *Generator::Compile(const std::string &source, const TRaveDataView 
     return exprs_.back().get();
 }
 
-std::string Generator::Eval(CompiledExpr &expr)
+void Generator::Eval(CompiledExpr &expr, std::string &out)
 {
-    std::string out;
     for (auto &item : expr.items) {
         switch (item.kind) {
         case TRaveExprItemKind::Literal:
         case TRaveExprItemKind::Param:
             out += item.text;
             break;
-        case TRaveExprItemKind::CurrentPage:
-            out += std::to_string(page_);
+        case TRaveExprItemKind::CurrentPage: {
+            char digits[16];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, page_).ptr);
             break;
+        }
         case TRaveExprItemKind::TotalPages:
             out += kTotalPagesMark;
             break;
@@ -345,9 +352,9 @@ std::string Generator::Eval(CompiledExpr &expr)
                 break;
             try {
                 if (item.ref.viewField)
-                    out += item.ref.viewField->FormatValue(*field);
+                    item.ref.viewField->AppendValue(*field, out);
                 else if (!field->IsNull())
-                    out += field->AsString();
+                    field->AppendString(out);
             } catch (const std::exception &) {
                 // A record that cannot be read shows nothing.
             }
@@ -355,7 +362,6 @@ std::string Generator::Eval(CompiledExpr &expr)
         }
         }
     }
-    return out;
 }
 
 void Generator::CompileItem(CompiledBand &cb, TRaveComponent *c)
@@ -451,7 +457,12 @@ void Generator::Measure(CompiledBand &cb)
         if (item.kind != ItemKind::Memo && item.kind != ItemKind::DataMemo)
             continue;
         auto *memo = static_cast<TRaveMemoBase *>(item.control);
-        std::string text = item.kind == ItemKind::Memo ? memo->Text() : Eval(*item.expr);
+        std::string &text = memoText_;
+        text.clear();
+        if (item.kind == ItemKind::Memo)
+            text = memo->Text();
+        else
+            Eval(*item.expr, text);
         auto &lines = cb.memoLines[i];
         lines.clear();
         CharWidths &widths = *item.widths;
@@ -524,7 +535,9 @@ void Generator::Emit(CompiledBand &cb, double x0, double y0, double clipBottom)
         }
         case ItemKind::DataText: {
             auto *t = static_cast<TRaveDataText *>(c);
-            writer_.Text(x, y, width, 0, Eval(*item.expr), item.font, t->FontJustify(),
+            text_.clear();
+            Eval(*item.expr, text_);
+            writer_.Text(x, y, width, 0, text_, item.font, t->FontJustify(),
                          t->Truncate() && width > 0);
             break;
         }
@@ -574,7 +587,11 @@ void Generator::Emit(CompiledBand &cb, double x0, double y0, double clipBottom)
         }
         case ItemKind::BarCode: {
             auto *bar = static_cast<TRaveBaseBarCode *>(c);
-            std::string value = item.expr ? Eval(*item.expr) : bar->Text();
+            std::string value;
+            if (item.expr)
+                Eval(*item.expr, value);
+            else
+                value = bar->Text();
             DrawBarCode(writer_, *bar, x, y, width, height, value);
             break;
         }
@@ -606,29 +623,30 @@ void Generator::Accumulate(TRaveBand *band)
                 ++acc->count;
             continue;
         }
-        if (field->DataType() == classlib::TFieldType::ftString) {
-            std::string s = field->AsString();
-            if (s.empty()) {
-                if (acc->calc->CountBlanks())
-                    ++acc->count;
-                continue;
-            }
+        if (field->DataType() == classlib::TFieldType::ftString && field->TextIsEmpty()) {
+            if (acc->calc->CountBlanks())
+                ++acc->count;
+            continue;
         }
         ++acc->count;
-        double v;
-        try {
-            v = field->DataType() == classlib::TFieldType::ftCurrency ? field->AsCurrency().ToDouble()
-                                                                      : field->AsFloat();
-        } catch (const std::exception &) {
-            continue;   // not a number: counted only
-        }
-        if (acc->numeric == 0) {
-            acc->min = acc->max = v;
+        if (acc->calc->CalcType() == ctCount)
+            continue;   // a count needs no number
+        std::optional<double> v;
+        if (field->DataType() == classlib::TFieldType::ftCurrency) {
+            if (auto c = field->TryAsCurrency())
+                v = c->ToDouble();
         } else {
-            acc->min = std::min(acc->min, v);
-            acc->max = std::max(acc->max, v);
+            v = field->TryAsFloat();
         }
-        acc->sum += v;
+        if (!v)
+            continue;   // not a number: counted only
+        if (acc->numeric == 0) {
+            acc->min = acc->max = *v;
+        } else {
+            acc->min = std::min(acc->min, *v);
+            acc->max = std::max(acc->max, *v);
+        }
+        acc->sum += *v;
         ++acc->numeric;
     }
 }
