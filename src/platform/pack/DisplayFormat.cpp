@@ -1,7 +1,9 @@
 #include "pack/DisplayFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,22 +44,45 @@ void Normalize(Decimal &d)
     while (d.digits[d.count - 1] == '0') --d.count;
 }
 
+// Reads to_chars' scientific text "d[.ddd]e[+-]XX" into `d`; false when it has more than 15 digits.
+bool ReadScientific(const char *text, const char *end, Decimal &d)
+{
+    const char *p = text;
+    d.digits[d.count++] = *p++;
+    if (*p == '.') ++p;
+    while (*p != 'e') {
+        if (d.count == 15) return false;
+        d.digits[d.count++] = *p++;
+    }
+    ++p;
+    if (*p == '+') ++p;
+    int exponent = 0;
+    std::from_chars(p, end, exponent);
+    d.exponent = exponent + 1;
+    return true;
+}
+
 // Doubles carry 15 significant decimal digits, as the class library shows them: the digits of
-// printf's "%.14e" (to_chars gives exactly those, without the locale and the format parsing).
+// printf's "%.14e". When the shortest text that reads back as the value has 15 digits or fewer,
+// those are the same digits (a normal double is closer to it than half a unit of the 15th
+// digit), and the shortest text is much cheaper to make.
 Decimal FromDouble(double value)
 {
     Decimal d;
     d.negative = value < 0;
     if (value == 0) return d;
+    const double magnitude = std::fabs(value);
     char buf[40];
-    const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14).ptr;
-    // buf: d.dddddddddddddde[+-]XX
-    d.digits[d.count++] = buf[0];
-    const char *p = buf + 2;
-    while (*p != 'e') d.digits[d.count++] = *p++;
-    int exponent = 0;
-    std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
-    d.exponent = exponent + 1;
+    if (magnitude >= std::numeric_limits<double>::min()) {
+        const auto end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific).ptr;
+        if (ReadScientific(buf, end, d)) {
+            Normalize(d);
+            return d;
+        }
+        d.count = 0;
+    }
+    const auto end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14).ptr;
+    ReadScientific(buf, end, d);
     Normalize(d);
     return d;
 }
@@ -211,15 +236,27 @@ std::string Apply(std::string_view s, const SectionInfo &info, const Decimal &ro
         while (intDigits.size() > 1 && intDigits[0] == '0' && static_cast<int>(intDigits.size()) > info.minInt)
             intDigits.erase(0, 1);
     } else {
-        for (int i = 0; i < rounded.exponent; ++i) intDigits.push_back(DigitAt(rounded, i));
-        for (int i = 0; i < info.maxDec; ++i) fracDigits.push_back(DigitAt(rounded, rounded.exponent + i));
-        if (static_cast<int>(intDigits.size()) < info.minInt)
-            intDigits.insert(0, static_cast<size_t>(info.minInt) - intDigits.size(), '0');
+        // Digit i of the value stands at 10^(exponent-1-i): the integer digits are 0..exponent-1,
+        // the fraction digits exponent..exponent+maxDec-1 (zeros outside the digits).
+        const int e = rounded.exponent;
+        if (e < info.minInt) intDigits.assign(static_cast<size_t>(info.minInt - std::max(e, 0)), '0');
+        if (e > 0) {
+            const int have = std::min(e, rounded.count);
+            intDigits.append(rounded.digits, static_cast<size_t>(have));
+            intDigits.append(static_cast<size_t>(e - have), '0');
+        }
+        const int lead = std::clamp(-e, 0, info.maxDec);
+        const int from = std::max(e, 0);
+        const int take = std::clamp(rounded.count - from, 0, info.maxDec - lead);
+        fracDigits.assign(static_cast<size_t>(lead), '0');
+        fracDigits.append(rounded.digits + from, static_cast<size_t>(take));
+        fracDigits.append(static_cast<size_t>(info.maxDec - lead - take), '0');
     }
     while (static_cast<int>(fracDigits.size()) > info.minDec && !fracDigits.empty() && fracDigits.back() == '0')
         fracDigits.pop_back();
 
     std::string out;
+    out.reserve(s.size() + intDigits.size() + intDigits.size() / 3 + fracDigits.size() + 8);
     if (minus) out.push_back('-');
     char quote = 0;
     bool afterPoint = false;
