@@ -92,6 +92,9 @@ TEST(FormatNumbers, Boundaries)
         {"0", 0.49999999999999994, "1"},   // just below a half: its 15 digits are 0.5
         {"0.0", 0.15, "0.2"},             // 0.1499999999999999944...: 15 digits make it 0.15
         {"0.00", 2.675, "2.68"},
+        // an exact tie at the 16th digit goes to the even 15th, as printf rounds
+        {"0.00", 12345678901234.25, "12345678901234.20"},
+        {"0.00", 12345678901234.75, "12345678901234.80"},
         // beyond 15 significant digits everything is zero
         {"0.0000000000000000", 0.1 + 0.2, "0.3000000000000000"},
         {"0.0000000000000000", 1.0000000000000002, "1.0000000000000000"},

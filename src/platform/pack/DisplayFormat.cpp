@@ -62,27 +62,49 @@ bool ReadScientific(const char *text, const char *end, Decimal &d)
     return true;
 }
 
+// The 15 significant digits of a magnitude from 1E-8 to below 1E15 (scaled by an exact power
+// of ten, the product's rounding error recovered exactly with fma), rounded to nearest from the
+// exact value; false for other magnitudes and for an exact tie, which printf rounds to even.
+bool FifteenDigits(double magnitude, Decimal &d)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (!(magnitude >= 1e-8 && magnitude < 1e15)) return false;
+    int e10 = static_cast<int>(std::floor(std::log10(magnitude)));
+    double w = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int k = 14 - e10;
+        if (k < 0 || k > 22) return false;
+        w = magnitude * kPowers[k];   // magnitude * 10^k = w + error exactly
+        if (w < 1e14) --e10;
+        else if (w > 1e15) ++e10;
+        else break;
+    }
+    if (w < 1e14 || w > 1e15) return false;
+    const double error = std::fma(magnitude, kPowers[14 - e10], -w);
+    const double whole = std::floor(w);
+    const double rest = (w - whole - 0.5) + error;   // exact sign: above, below or at the half
+    if (rest == 0) return false;
+    const auto n = static_cast<uint64_t>(whole) + (rest > 0 ? 1 : 0);
+    d.count = static_cast<int>(std::to_chars(d.digits, d.digits + sizeof d.digits, n).ptr - d.digits);
+    d.exponent = d.count + e10 - 14;
+    return true;
+}
+
 // Doubles carry 15 significant decimal digits, as the class library shows them: the digits of
-// printf's "%.14e". When the shortest text that reads back as the value has 15 digits or fewer,
-// those are the same digits (a normal double is closer to it than half a unit of the 15th
-// digit), and the shortest text is much cheaper to make.
+// printf's "%.14e" (exact value rounded to 15 digits, ties to even).
 Decimal FromDouble(double value)
 {
     Decimal d;
     d.negative = value < 0;
     if (value == 0) return d;
     const double magnitude = std::fabs(value);
-    char buf[40];
-    if (magnitude >= std::numeric_limits<double>::min()) {
-        const auto end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific).ptr;
-        if (ReadScientific(buf, end, d)) {
-            Normalize(d);
-            return d;
-        }
+    if (!FifteenDigits(magnitude, d)) {
+        char buf[40];
+        const auto end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14).ptr;
         d.count = 0;
+        ReadScientific(buf, end, d);
     }
-    const auto end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14).ptr;
-    ReadScientific(buf, end, d);
     Normalize(d);
     return d;
 }
@@ -256,7 +278,6 @@ std::string Apply(std::string_view s, const SectionInfo &info, const Decimal &ro
         fracDigits.pop_back();
 
     std::string out;
-    out.reserve(s.size() + intDigits.size() + intDigits.size() / 3 + fracDigits.size() + 8);
     if (minus) out.push_back('-');
     char quote = 0;
     bool afterPoint = false;
@@ -505,7 +526,7 @@ void AppendDateTime(std::string &out, std::string_view f, const classlib::TDateT
             }
             break;
         case 'd': {
-            int dow = classlib::DayOfWeek(value) - 1;
+            const int dow = run == 3 || run == 4 ? classlib::DayOfWeek(value) - 1 : 0;
             if (run <= 2) AppendNumber(out, p.day, static_cast<int>(run));
             else if (run == 3) out += kShortDayNames[dow % 7];
             else if (run == 4) out += kLongDayNames[dow % 7];
