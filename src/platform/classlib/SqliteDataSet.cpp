@@ -557,14 +557,17 @@ std::vector<size_t> TSqliteDataSet::SqlOrder(const std::vector<TSortKey> &keys) 
         const auto field = static_cast<size_t>(keys[i].fieldIndex);
         values.push_back(OrderKeys(Column(keys[i].fieldIndex), sources_[field], scratch[i]));
     }
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const auto before = [&](size_t a, size_t b) {
         for (size_t i = 0; i < keys.size(); ++i) {
             const int r = CompareKeys(values[i][a], values[i][b]);
             if (r != 0)
                 return keys[i].descending ? r > 0 : r < 0;
         }
         return false;
-    });
+    };
+    // Queries often come in the order asked for already (a key, a date): one pass sees that.
+    if (!std::is_sorted(order.begin(), order.end(), before))
+        std::stable_sort(order.begin(), order.end(), before);
     return order;
 }
 
