@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +38,14 @@ namespace {
 double Seconds(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// CPU time of this thread: on a busy machine the wall clock says more about the other processes.
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
 double PeakRssMiB()
@@ -110,7 +119,7 @@ int main(int argc, char **argv)
 
     std::string message;
     int pages = 0;
-    double prepare = 0, generate = 0;
+    double prepare = 0, generate = 0, generateCpu = 0;
     {
         report::TRvReport rep;
         rep.SetProjectFile(templateFile);
@@ -132,10 +141,12 @@ int main(int argc, char **argv)
         for (int i = 0; i < params.Count(); ++i)
             rep.SetParam(params.Names(i), params.ValueFromIndex(i));
         auto b = Clock::now();
+        const double cpu0 = CpuSeconds();
         if (!rep.Execute(message)) {
             std::fprintf(stderr, "Execute failed\n");
             return 1;
         }
+        generateCpu = CpuSeconds() - cpu0;
         auto c = Clock::now();
         prepare = Seconds(a, b);
         generate = Seconds(b, c);
@@ -152,8 +163,9 @@ int main(int argc, char **argv)
     std::printf("list report, N = %d records (SQLite), %d pages\n", n, pages);
     std::printf("  sample data and data set: %.2f s\n", Seconds(t0, t1));
     std::printf("  prepare (settings, configuration, layout build) + bind: %.3f s\n", prepare);
-    std::printf("  execute into the generation driver: %.3f s, %.0f records/s, %.0f pages/s\n",
-                generate, n / generate, pages / generate);
+    std::printf("  execute into the generation driver: %.3f s, %.0f records/s, %.0f pages/s "
+                "(%.0f records per CPU second)\n",
+                generate, n / generate, pages / generate, n / generateCpu);
 
     if (print) {
         auto p0 = Clock::now();

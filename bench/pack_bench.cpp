@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <sys/resource.h>
+#include <time.h>
 
 #include "BenchReport.h"
 #include "StreamDump.h"
@@ -26,6 +27,14 @@ double Seconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
+// CPU time of this thread: on a busy machine the wall clock says more about the other processes.
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
 long PeakRssKiB()
 {
     rusage usage{};
@@ -40,12 +49,15 @@ void Run(int records)
     bench::BenchReport b;
     b.Build(records);
     auto t0 = Clock::now();
+    const double cpu0 = CpuSeconds();
     b.project.Execute();
+    const double cpu = CpuSeconds() - cpu0;
     auto t1 = Clock::now();
     const int pages = b.stream.PageCount();
     const double gen = Seconds(t0, t1);
     std::printf("N = %d records, %d pages\n", records, pages);
-    std::printf("  generation: %.3f s, %.0f records/s, %.0f pages/s\n", gen, records / gen, pages / gen);
+    std::printf("  generation: %.3f s, %.0f records/s, %.0f pages/s (%.0f records per CPU second)\n", gen,
+                records / gen, pages / gen, records / cpu);
     std::printf("  page stream: %.0f bytes/page (%.2f KiB), total %.1f MiB\n",
                 double(b.stream.ByteSize()) / pages, double(b.stream.ByteSize()) / pages / 1024.0,
                 b.stream.ByteSize() / 1048576.0);
