@@ -194,11 +194,13 @@ struct SectionInfo {
     bool scientific = false;
     bool expPlusSign = false;
     int expDigits = 0;
+    bool plain = false;   // only "0", "#", "," and ".": digits, separators and a point, nothing else
 };
 
 SectionInfo Analyze(std::string_view s)
 {
     SectionInfo info;
+    info.plain = s.find_first_not_of("0#,.") == std::string_view::npos;
     char quote = 0;
     bool afterPoint = false;
     bool sawZero = false;
@@ -277,6 +279,26 @@ std::string Apply(std::string_view s, const SectionInfo &info, const Decimal &ro
     while (static_cast<int>(fracDigits.size()) > info.minDec && !fracDigits.empty() && fracDigits.back() == '0')
         fracDigits.pop_back();
 
+    if (info.plain) {
+        // The first placeholder takes every integer digit, the point shows when a fraction digit
+        // does: the text in one go.
+        const size_t intCount = intDigits.size();
+        std::string out(static_cast<size_t>(minus) + intCount + (info.thousands && intCount > 0 ? (intCount - 1) / 3 : 0) +
+                            (fracDigits.empty() ? 0 : fracDigits.size() + 1),
+                        '.');
+        size_t at = 0;
+        if (minus) out[at++] = '-';
+        for (size_t i = 0; i < intCount; ++i) {
+            out[at++] = intDigits[i];
+            const size_t rest = intCount - i - 1;
+            if (info.thousands && rest > 0 && rest % 3 == 0) out[at++] = ',';
+        }
+        if (!fracDigits.empty()) {
+            ++at;   // the point
+            for (char digit : fracDigits) out[at++] = digit;
+        }
+        return out;
+    }
     std::string out;
     if (minus) out.push_back('-');
     char quote = 0;
