@@ -86,22 +86,32 @@ private:
     std::unordered_map<uint32_t, double> cache_;
 };
 
-std::string TrimRightBlanks(std::string_view s)
+// Adds a line without its trailing blanks, in the room of a line no longer used when `spare`
+// has one (a memo's lines are made anew for every record).
+void AddLine(std::vector<std::string> &lines, std::vector<std::string> *spare, std::string_view s)
 {
     size_t e = s.size();
     while (e > 0 && s[e - 1] == ' ')
         --e;
-    return std::string(s.substr(0, e));
+    s = s.substr(0, e);
+    if (spare && !spare->empty()) {
+        lines.push_back(std::move(spare->back()));
+        spare->pop_back();
+        lines.back().assign(s);
+    } else {
+        lines.emplace_back(s);
+    }
 }
 
-void WrapParagraph(std::string_view text, CharWidths &widths, double width, std::vector<std::string> &lines)
+void WrapParagraph(std::string_view text, CharWidths &widths, double width, std::vector<std::string> &lines,
+                   std::vector<std::string> *spare = nullptr)
 {
     const double limit = width + 1e-9;
     size_t start = 0;
     const size_t n = text.size();
     if (n == 0 || width <= 0) {
         // A memo without a width does not wrap.
-        lines.push_back(TrimRightBlanks(text));
+        AddLine(lines, spare, text);
         return;
     }
     while (start < n) {
@@ -127,7 +137,7 @@ void WrapParagraph(std::string_view text, CharWidths &widths, double width, std:
                     end = breakEnd;
                     next = breakNext;
                 }
-                lines.push_back(TrimRightBlanks(text.substr(start, end - start)));
+                AddLine(lines, spare, text.substr(start, end - start));
                 start = next;
                 while (start < n && text[start] == ' ')
                     ++start;
@@ -139,7 +149,7 @@ void WrapParagraph(std::string_view text, CharWidths &widths, double width, std:
             i += cl;
         }
         if (!broke) {
-            lines.push_back(TrimRightBlanks(text.substr(start)));
+            AddLine(lines, spare, text.substr(start));
             break;
         }
     }
@@ -243,6 +253,7 @@ struct CompiledBand {
     bool hasMemo = false;
     // Per measurement.
     std::vector<std::vector<std::string>> memoLines;   // by item index (memos only)
+    std::vector<std::string> spareLines;               // room of lines no longer used
     std::vector<double> memoGrowth;
     double grownHeight = 0;
     int printedOnPage = 0;
@@ -464,7 +475,12 @@ void Generator::Measure(CompiledBand &cb)
         else
             Eval(*item.expr, text);
         auto &lines = cb.memoLines[i];
-        lines.clear();
+        auto retire = [&] {
+            for (auto &line : lines)
+                cb.spareLines.push_back(std::move(line));
+            lines.clear();
+        };
+        retire();
         CharWidths &widths = *item.widths;
         // Wrap with the item's width cache.
         size_t pos = 0;
@@ -472,7 +488,7 @@ void Generator::Measure(CompiledBand &cb)
         while (true) {
             size_t brk = view.find_first_of("\r\n", pos);
             WrapParagraph(view.substr(pos, brk == std::string_view::npos ? std::string_view::npos : brk - pos),
-                          widths, item.width, lines);
+                          widths, item.width, lines, &cb.spareLines);
             if (brk == std::string_view::npos)
                 break;
             pos = brk + 1;
@@ -482,7 +498,7 @@ void Generator::Measure(CompiledBand &cb)
                 break;
         }
         if (text.empty())
-            lines.clear();
+            retire();
         double growth = 0;
         if (memo->ExpandParent() && item.lineHeight > 0) {
             // A memo has room for at least one line; what its text needs beyond that grows it.
