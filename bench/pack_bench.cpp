@@ -1,5 +1,7 @@
 // A list report built directly with the pack, generated and rendered; prints figures.
 //   pack_bench [records...]      (default 10000 100000); QM_DPI sets the PDF resolution (600)
+//   pack_bench N --dump FILE --pdf FILE   also writes the page stream as text and its first 20
+//                                         pages as a PDF (to check that a change keeps the output)
 // Run with QT_QPA_PLATFORM=offscreen and the project's FONTCONFIG_FILE.
 #include <QApplication>
 #include <QBuffer>
@@ -7,8 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <sys/resource.h>
+#include <time.h>
 
 #include "BenchReport.h"
+#include "StreamDump.h"
 #include "pack/Render.h"
 #include "pack/RenderPreview.h"
 
@@ -23,6 +27,14 @@ double Seconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
+// CPU time of this thread: on a busy machine the wall clock says more about the other processes.
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
 long PeakRssKiB()
 {
     rusage usage{};
@@ -30,20 +42,29 @@ long PeakRssKiB()
     return usage.ru_maxrss;
 }
 
+std::string dumpFile, pdfFile;
+
 void Run(int records)
 {
     bench::BenchReport b;
     b.Build(records);
     auto t0 = Clock::now();
+    const double cpu0 = CpuSeconds();
     b.project.Execute();
+    const double cpu = CpuSeconds() - cpu0;
     auto t1 = Clock::now();
     const int pages = b.stream.PageCount();
     const double gen = Seconds(t0, t1);
     std::printf("N = %d records, %d pages\n", records, pages);
-    std::printf("  generation: %.3f s, %.0f records/s, %.0f pages/s\n", gen, records / gen, pages / gen);
+    std::printf("  generation: %.3f s, %.0f records/s, %.0f pages/s (%.0f records per CPU second)\n", gen,
+                records / gen, pages / gen, records / cpu);
     std::printf("  page stream: %.0f bytes/page (%.2f KiB), total %.1f MiB\n",
                 double(b.stream.ByteSize()) / pages, double(b.stream.ByteSize()) / pages / 1024.0,
                 b.stream.ByteSize() / 1048576.0);
+    if (!dumpFile.empty())
+        bench::DumpStream(b.stream, dumpFile);
+    if (!pdfFile.empty())
+        bench::WritePdf(b.stream, pdfFile, 20);
 
     TRPRender render;
     render.PageStream = &b.stream;
@@ -79,8 +100,14 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--dump" && i + 1 < argc)
+            dumpFile = argv[++i];
+        else if (std::string(argv[i]) == "--pdf" && i + 1 < argc)
+            pdfFile = argv[++i];
+        else
+            sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty())
         sizes = {10000, 100000};
     for (int n : sizes)

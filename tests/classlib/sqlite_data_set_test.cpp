@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "TestEnv.h"
@@ -14,17 +16,23 @@ using quillmark::test::ScratchDir;
 
 namespace {
 
-// Runs GBK SQL against a database file (created when missing).
-void Exec(const std::string &file, const std::string &gbkSql)
+// Runs UTF-8 SQL against a database file (created when missing).
+void ExecUtf8(const std::string &file, const std::string &sql)
 {
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     char *error = nullptr;
-    const int rc = sqlite3_exec(db, toUtf8(gbkSql).c_str(), nullptr, nullptr, &error);
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
     const std::string message = error ? error : "";
     sqlite3_free(error);
     sqlite3_close(db);
     ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+// Runs GBK SQL.
+void Exec(const std::string &file, const std::string &gbkSql)
+{
+    ExecUtf8(file, toUtf8(gbkSql));
 }
 
 int CountRows(const std::string &file, const std::string &table)
@@ -125,10 +133,9 @@ TEST(SqliteDataSet, NavigationCountAndBookmarks)
     EXPECT_THROW(ds.SetSort("id ASC "), EDatabaseError);
 }
 
-TEST(SqliteDataSet, SortIsStableAndReRunsTheQuery)
+TEST(SqliteDataSet, SortIsStableAndOrdersTheRecordsItHolds)
 {
     const std::string file = MakeDb("sqlite_sort");
-    // A trailing comment must not swallow the wrapper the sort puts around the query.
     TSqliteDataSet ds(file, "SELECT id, grp, name, \"we\"\"ird\" FROM t -- everything");
     ds.Open();
     TField *grp = ds.FieldByName("grp");   // field objects stay valid across sorts
@@ -145,9 +152,13 @@ TEST(SqliteDataSet, SortIsStableAndReRunsTheQuery)
         EXPECT_EQ(ds.Sort(), r.sort);
         EXPECT_EQ(Column(ds, "id"), r.ids) << r.sort;
     }
-    // Data changed under the data set shows after the next sort: the query really runs again.
+    // The sort orders the records already read; data changed under the data set shows after
+    // Refresh, which runs the query again and keeps the sort.
     Exec(file, "INSERT INTO t VALUES (6, 'Eve', 1, 1, NULL, NULL, NULL, 1, 1, 'f')");
     ds.SetSort("grp ASC ");
+    EXPECT_EQ(Column(ds, "id"), "5|2|4|1|3|");
+    ds.Refresh();
+    EXPECT_EQ(ds.Sort(), "grp ASC ");
     EXPECT_EQ(Column(ds, "id"), "5|2|4|6|1|3|");
     ds.First();
     EXPECT_TRUE(grp->IsNull());
@@ -230,4 +241,92 @@ TEST(SqliteDataSet, ReadsManyRecordsFast)
     EXPECT_GT(length, 20000u * 5);
     ds.SetSort("amount DESC ");
     EXPECT_EQ(ds.FieldByName("id")->AsInteger(), 20000);
+}
+
+namespace {
+
+// The ids of `sql` over `file` in SQLite's own ORDER BY `order`, ties in id order.
+std::string SqliteOrder(const std::string &file, const std::string &sql, const std::string &order)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt *stmt = nullptr;
+    const std::string query = "SELECT id FROM (" + sql + ") ORDER BY " + order + ", id";
+    std::string out;
+    if (sqlite3_prepare_v2(db, query.c_str(), -1, &stmt, nullptr) == SQLITE_OK)
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            out += std::to_string(sqlite3_column_int64(stmt, 0)) + "|";
+    else
+        out = sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return out;
+}
+
+} // namespace
+
+TEST(SqliteDataSet, SortOrdersAsSqliteOrderBy)
+{
+    const std::string file = ScratchDir("sqlite_order") + "/order.db";
+    // v has no type: numbers, texts and blobs side by side. Texts: Chinese (GBK order differs
+    // from UTF-8 order: 张 D5C5 / U+5F20, 李 C0EE / U+674E), characters GBK lacks, equal values.
+    Exec(file,
+         "CREATE TABLE m (id INTEGER, s TEXT, v, i INTEGER, r REAL, d DATE, c DECIMAL(10,2), b BOOLEAN);"
+         "INSERT INTO m VALUES (1, '张三', 1, 3, 1.5, '2024-03-05', 12.34, 1);"
+         "INSERT INTO m VALUES (2, '李四', 2.5, -1, NULL, '2024-03-05 08:30:00', '0.30', 0);"
+         "INSERT INTO m VALUES (3, 'Alice', 'abc', 3, -0.0, 2460000.5, 1234567.89, 'yes');"
+         "INSERT INTO m VALUES (4, NULL, '张三', NULL, 2, 86400, NULL, NULL);"
+         "INSERT INTO m VALUES (5, 'alice', X'00FF', 9223372036854775807, 1e-300, NULL, 5, 'no');"
+         "INSERT INTO m VALUES (6, '张三', NULL, 3, 9007199254740993, '2023-12-31', 5.0, 1);"
+         "INSERT INTO m VALUES (7, '', 9223372036854775807, 0, 1.5, '2024-03-05', 0.1, 0);"
+         "INSERT INTO m VALUES (8, '中文', 9223372036854775807.0, -9223372036854775808, -7, 2460000.25, -3, 1);"
+         "INSERT INTO m VALUES (11, '李四', 2, 7, 2.0, '2024-03-05', 12.34, 0);"
+         "INSERT INTO m VALUES (12, ' ', 2.0, 7, NULL, NULL, NULL, 1);"
+         "INSERT INTO m VALUES (13, '张三丰', 9007199254740993, 2, 3, '2024-01-01', 1, 1);"
+         "INSERT INTO m VALUES (14, 'B', 9007199254740992.0, 2, 3, '2024-01-01', 1, 0);"
+         "INSERT INTO m VALUES (17, 'Alice', 'ABC', 1, 0.1, '2024-03-05', 2, 0);");
+    // UTF-8 as it stands: é (in GBK, but not kept by conversion), an emoji and a euro sign
+    // (GBK has neither), a middle dot; a blob.
+    ExecUtf8(file, "INSERT INTO m VALUES (9, 'caf\xC3\xA9', '10', 1, 0.1, '2024-03-05 08:30:00', 0.30, 0);"
+                   "INSERT INTO m VALUES (10, '\xF0\x9F\x98\x80', '9', 3, 1.5, 1700000000, 12.345, 1);"
+                   "INSERT INTO m VALUES (15, 'a\xC2\xB7\x62', X'41', 5, -0.5, '2024-02-29', 2, 1);"
+                   "INSERT INTO m VALUES (16, '\xE6\x9D\x8E\xE2\x82\xAC', '\xF0\x9F\x98\x81', 5, -0.5, "
+                   "'2024-02-29', 2, 1);"
+                   "INSERT INTO m VALUES (18, '\xF0\x9F\x98\x81', '\xF0\x9F\x98\x80', 5, -0.5, '2024-02-29', 2, 1);"
+                   "INSERT INTO m VALUES (19, '\xE2\x82\xAC', 'caf\xC3\xA9', 4, 1, '2024-02-29', 2, 1);");
+    const std::string sql = "SELECT * FROM m ORDER BY id";
+    TSqliteDataSet ds(file, sql);
+    ds.Open();
+    const char *orders[] = {"s", "v", "i", "r", "d", "c", "b", "id", "s, v", "i, s", "r, c", "d, i"};
+    for (const char *order : orders) {
+        for (bool descending : {false, true}) {
+            // Every key of the entry in the same direction.
+            std::string sortText, orderBy;
+            std::string rest = order;
+            while (!rest.empty()) {
+                const size_t comma = rest.find(',');
+                const std::string key = Trim(rest.substr(0, comma));
+                rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+                const char *direction = descending ? " DESC " : " ASC ";
+                sortText += (sortText.empty() ? "" : ",") + key + direction;
+                orderBy += (orderBy.empty() ? "" : ", ") + key + direction;
+            }
+            ds.SetSort(sortText);
+            EXPECT_EQ(Column(ds, "id"), SqliteOrder(file, sql, orderBy)) << sortText;
+        }
+    }
+    // Mixed directions.
+    ds.SetSort("i ASC ,s DESC ,v ASC ");
+    EXPECT_EQ(Column(ds, "id"), SqliteOrder(file, sql, "i ASC, s DESC, v ASC"));
+}
+
+TEST(SqliteDataSet, SortNeedsNoDatabase)
+{
+    const std::string file = MakeDb("sqlite_sort_gone");
+    TSqliteDataSet ds(file, "SELECT id, name FROM t");
+    ds.Open();
+    std::remove(file.c_str());
+    ds.SetSort("name DESC ");
+    EXPECT_EQ(Column(ds, "name"), "张三|Dan|Carol|Bob|Alice|");
+    EXPECT_THROW(ds.Refresh(), EDatabaseError);
 }

@@ -596,3 +596,111 @@ TEST(EngineGeneration, TextsWithoutWidthAreNeitherClippedNorWrapped)
     EXPECT_FALSE(runs.begin()[1].Clipped());
     EXPECT_TRUE(runs.begin()[2].Clipped());
 }
+
+namespace {
+
+// A data set that passes the records of a memory data set through and counts how its values
+// are read.
+class CountingDataSet : public quillmark::classlib::TDataSet {
+public:
+    struct Counts {
+        int conversions = 0;      // AsInteger, AsFloat, AsCurrency, AsDateTime (they may raise)
+        int tries = 0;            // TryAs...
+    };
+
+    explicit CountingDataSet(quillmark::classlib::TDataSet &inner) : inner_(inner)
+    {
+        for (int i = 0; i < inner.FieldCount(); ++i)
+            fields_.push_back(std::make_unique<Field>(*inner.Fields(i), counts));
+    }
+    bool Active() const override { return inner_.Active(); }
+    void Open() override { inner_.Open(); }
+    void Close() override { inner_.Close(); }
+    void First() override { inner_.First(); }
+    void Next() override { inner_.Next(); }
+    bool Eof() const override { return inner_.Eof(); }
+    int RecordCount() const override { return inner_.RecordCount(); }
+    int RecNo() const override { return inner_.RecNo(); }
+    int FieldCount() const override { return inner_.FieldCount(); }
+    quillmark::classlib::TField *Fields(int index) const override { return fields_[index].get(); }
+    quillmark::classlib::TBookmark GetBookmark() const override { return inner_.GetBookmark(); }
+    void GotoBookmark(quillmark::classlib::TBookmark b) override { inner_.GotoBookmark(b); }
+
+    Counts counts;
+
+private:
+    class Field : public quillmark::classlib::TField {
+    public:
+        Field(quillmark::classlib::TField &inner, Counts &counts)
+            : TField(inner.FieldName(), inner.DataType(), inner.Index()), inner_(inner), counts_(counts) {}
+        bool IsNull() const override { return inner_.IsNull(); }
+        std::string AsString() const override { return inner_.AsString(); }
+        int64_t AsInteger() const override { return ++counts_.conversions, inner_.AsInteger(); }
+        double AsFloat() const override { return ++counts_.conversions, inner_.AsFloat(); }
+        quillmark::classlib::TCurrency AsCurrency() const override { return ++counts_.conversions, inner_.AsCurrency(); }
+        double AsDateTime() const override { return ++counts_.conversions, inner_.AsDateTime(); }
+        bool AsBoolean() const override { return inner_.AsBoolean(); }
+        std::optional<int64_t> TryAsInteger() const override { return ++counts_.tries, inner_.TryAsInteger(); }
+        std::optional<double> TryAsFloat() const override { return ++counts_.tries, inner_.TryAsFloat(); }
+        std::optional<quillmark::classlib::TCurrency> TryAsCurrency() const override
+        {
+            return ++counts_.tries, inner_.TryAsCurrency();
+        }
+        std::optional<double> TryAsDateTime() const override { return ++counts_.tries, inner_.TryAsDateTime(); }
+
+    private:
+        quillmark::classlib::TField &inner_;
+        Counts &counts_;
+    };
+
+    quillmark::classlib::TDataSet &inner_;
+    std::vector<std::unique_ptr<Field>> fields_;
+};
+
+} // namespace
+
+// Totals over a text column: a count reads no value as a number; the others ask whether it is
+// one without raising, and texts that are no numbers are counted only.
+TEST(EngineGeneration, TotalsOverTextAskWithoutRaising)
+{
+    struct Case {
+        TRaveCalcType type;
+        const char *expected;
+        int tries;   // per record
+    };
+    const Case cases[] = {
+        {ctCount, "4", 0},   // the blank is counted, the null is not
+        {ctSum, "19.50", 1},
+        {ctMin, "7.00", 1},
+        {ctMax, "12.50", 1},
+        {ctAverage, "9.75", 1},
+    };
+    for (const Case &c : cases) {
+        LetterPaper paper;
+        ReportFixture f;
+        f.AddField("Text", TFieldType::ftString);
+        auto *data = f.AddDataBand(0.25);
+        auto *total = f.AddBand(0.25, {plBodyFooter}, {poFirst}, data);
+        auto *calc = CreateComponent<TRaveCalcText>(f.Page, total);
+        calc->SetName("Calc1");
+        calc->SetController(data);
+        calc->SetDataView(f.View);
+        calc->SetDataField("Text");
+        calc->SetCalcType(c.type);
+        calc->SetDisplayFormat(c.type == ctCount ? "" : "0.00");
+        calc->SetWidth(1);
+        for (const char *v : {"12.5", "abc", "", "7"})
+            f.Data.AppendRecord({v});
+        f.Data.AppendRecord({nullptr});
+        f.Data.Open();
+        CountingDataSet counting(f.Data);
+        f.Connection.SetDataSet(&counting);
+        ASSERT_EQ(f.Generate(), 1);
+        const auto texts = f.Texts(1);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0], c.expected) << c.type;
+        EXPECT_EQ(counting.counts.conversions, 0) << c.type;
+        EXPECT_EQ(counting.counts.tries, c.tries * 3) << c.type;   // the texts that are not blank
+        f.Connection.SetDataSet(&f.Data);
+    }
+}

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
+#include <string>
 
 #include "classlib/DateUtils.h"
 #include "pack/DisplayFormat.h"
@@ -73,6 +75,66 @@ TEST(FormatNumbers, Table)
         EXPECT_EQ(FormatFloat(c.format, c.value), c.expected) << "format " << c.format << " value " << c.value;
 }
 
+// Boundaries of the 15 significant digits a double shows, of rounding, and values without digits.
+TEST(FormatNumbers, Boundaries)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char *format;
+        double value;
+        const char *expected;
+    } cases[] = {
+        // half away from zero on the decimal digits
+        {"0", 0.5, "1"},
+        {"0", 2.5, "3"},
+        {"0", -2.5, "-3"},
+        {"0", 0.49999999999999994, "1"},   // just below a half: its 15 digits are 0.5
+        {"0.0", 0.15, "0.2"},             // 0.1499999999999999944...: 15 digits make it 0.15
+        {"0.00", 2.675, "2.68"},
+        // an exact tie at the 16th digit goes to the even 15th, as printf rounds
+        {"0.00", 12345678901234.25, "12345678901234.20"},
+        {"0.00", 12345678901234.75, "12345678901234.80"},
+        // beyond 15 significant digits everything is zero
+        {"0.0000000000000000", 0.1 + 0.2, "0.3000000000000000"},
+        {"0.0000000000000000", 1.0000000000000002, "1.0000000000000000"},
+        {"0", 123456789012345678.0, "123456789012346000"},
+        // around 1E15
+        {"0", 1e15, "1000000000000000"},
+        {"#,##0", 1e15, "1,000,000,000,000,000"},
+        {"0.00", 999999999999999.9, "1000000000000000.00"},
+        {"0", 999999999999999.0, "999999999999999"},
+        {"#,##0.00", -1e15, "-1,000,000,000,000,000.00"},
+        {"0.00E+00", 1e15, "1.00E+15"},
+        // negative zero and values that round to zero
+        {"0.00", -0.0, "0.00"},
+        {"0.00;(0.00);'zero'", -0.0, "zero"},
+        {"0.00;(0.00)", -0.0001, "(0.00)"},
+        {"0", -0.0, "0"},
+        // no digits at all
+        {"0.00", nan, "NAN"},
+        {"#,##0", inf, "INF"},
+        {"#,##0", -inf, "-INF"},
+        // huge and tiny
+        {"0", 1e300, nullptr},   // "1" and 300 zeros
+        {"0.00E+00", 1.7976931348623157e308, "1.80E+308"},
+        {"0.00E+00", 4.9406564584124654e-324, "4.94E-324"},
+        {"0.00", 1e-300, "0.00"},
+        {"#,##0.##", 123456789.125, "123,456,789.13"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatFloat(c.format, c.value), c.expected ? c.expected : "1" + std::string(300, '0'))
+            << "format " << c.format << " value " << c.value;
+}
+
+// Formats are kept once read; many of them in turn (more than are kept) still show right.
+TEST(FormatNumbers, ManyFormatsInTurn)
+{
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < 150; ++k)
+            ASSERT_EQ(FormatFloat("'k" + std::to_string(k) + "'0.00", 1.5), "k" + std::to_string(k) + "1.50");
+}
+
 TEST(FormatCurrencyDigits, Table)
 {
     struct Case {
@@ -94,6 +156,16 @@ TEST(FormatCurrencyDigits, Table)
         {"0.00;(0.00);-", 0, "-"},
         // a double would lose these digits
         {"0.0000", 9007199254740993, "900719925474.0993"},
+        // half away from zero
+        {"0", 5000, "1"},
+        {"0", -5000, "-1"},
+        {"0", 4999, "0"},
+        {"0.00", 125, "0.01"},
+        {"0.000", 125, "0.013"},
+        {"0.000", -125, "-0.013"},
+        {"#,##0", 9999995000, "1,000,000"},
+        {"0.00;(0.00);'zero'", -49, "zero"},
+        {"0.00E+00", INT64_MAX, "9.22E+14"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FormatCurrency(c.format, TCurrency{c.units}), c.expected)

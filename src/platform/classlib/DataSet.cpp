@@ -36,6 +36,23 @@ constexpr int64_t kUnitsPerOne = 10000;
 
 } // namespace
 
+namespace {
+template <class Read>
+auto Try(Read read) -> std::optional<decltype(read())>
+{
+    try {
+        return read();
+    } catch (const EConvertError &) {
+        return std::nullopt;
+    }
+}
+} // namespace
+
+std::optional<int64_t> TField::TryAsInteger() const { return Try([this] { return AsInteger(); }); }
+std::optional<double> TField::TryAsFloat() const { return Try([this] { return AsFloat(); }); }
+std::optional<TCurrency> TField::TryAsCurrency() const { return Try([this] { return AsCurrency(); }); }
+std::optional<TDateTime> TField::TryAsDateTime() const { return Try([this] { return AsDateTime(); }); }
+
 TField *TDataSet::FindField(const std::string &name) const
 {
     const int n = FieldCount();

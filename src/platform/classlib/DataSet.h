@@ -52,6 +52,16 @@ public:
     virtual TCurrency AsCurrency() const = 0;
     virtual TDateTime AsDateTime() const = 0;
     virtual bool AsBoolean() const = 0;
+    // The same conversions without raising, for callers that only ask whether the value is a
+    // number (or a date): no value when it does not convert; null gives 0.
+    virtual std::optional<int64_t> TryAsInteger() const;
+    virtual std::optional<double> TryAsFloat() const;
+    virtual std::optional<TCurrency> TryAsCurrency() const;
+    virtual std::optional<TDateTime> TryAsDateTime() const;
+    // AsString appended to `out` (no text of its own is made).
+    virtual void AppendString(std::string &out) const { out += AsString(); }
+    // Whether AsString is empty.
+    virtual bool TextIsEmpty() const { return AsString().empty(); }
 
 protected:
     TField(std::string name, TFieldType type, int index)

@@ -261,6 +261,77 @@ public:
         CannotConvert(FieldName(), "Boolean");
     }
 
+    std::optional<int64_t> TryAsInteger() const override
+    {
+        const std::ptrdiff_t r = Record();
+        if (r < 0)
+            return 0;
+        const TColumn &c = Col();
+        switch (c.type) {
+        case TFieldType::ftString: return TryStrToInt64(c.texts[r]);
+        case TFieldType::ftInteger:
+        case TFieldType::ftBoolean: return c.ints[r];
+        case TFieldType::ftFloat: return DoubleToInt64(c.reals[r]);
+        case TFieldType::ftCurrency: return RoundCurrencyToInt(TCurrency{c.ints[r]});
+        case TFieldType::ftDateTime: break;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<double> TryAsFloat() const override
+    {
+        const std::ptrdiff_t r = Record();
+        if (r >= 0 && Col().type == TFieldType::ftString)
+            return TryStrToFloat(Col().texts[r]);
+        return AsFloat();   // raises only for text
+    }
+
+    std::optional<TCurrency> TryAsCurrency() const override
+    {
+        const std::ptrdiff_t r = Record();
+        if (r < 0)
+            return TCurrency{};
+        const TColumn &c = Col();
+        switch (c.type) {
+        case TFieldType::ftString: return TryTextToCurrency(c.texts[r]);
+        case TFieldType::ftInteger: return IntToCurrency(c.ints[r]);
+        case TFieldType::ftFloat:
+        case TFieldType::ftDateTime: return TryDoubleToCurrency(c.reals[r]);
+        case TFieldType::ftCurrency: return TCurrency{c.ints[r]};
+        case TFieldType::ftBoolean: break;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<TDateTime> TryAsDateTime() const override
+    {
+        const std::ptrdiff_t r = Record();
+        if (r < 0)
+            return 0.0;
+        const TColumn &c = Col();
+        switch (c.type) {
+        case TFieldType::ftString: return TryIsoToDateTime(c.texts[r]);
+        case TFieldType::ftBoolean: break;
+        default: return AsDateTime();   // raises only for text and booleans
+        }
+        return std::nullopt;
+    }
+
+    void AppendString(std::string &out) const override
+    {
+        const std::ptrdiff_t r = Record();
+        if (r >= 0 && Col().type == TFieldType::ftString)
+            out += Col().texts[r];
+        else
+            out += AsString();
+    }
+
+    bool TextIsEmpty() const override
+    {
+        const std::ptrdiff_t r = Record();
+        return r < 0 || (Col().type == TFieldType::ftString && Col().texts[r].empty());
+    }
+
 private:
     const TColumn &Col() const { return dataSet_->Column(Index()); }
     // The record under the cursor, or -1 when the value is null or there is none.

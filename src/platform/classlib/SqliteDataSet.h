@@ -1,5 +1,6 @@
 #pragma once
 // The records of one SQL query over a SQLite database file.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,14 @@ namespace quillmark::classlib {
 // are GBK and are handed to SQLite as UTF-8. A value that does not fit its column's type makes
 // Open raise EDatabaseError naming the field.
 //
-// SetSort re-runs the query as
-//   SELECT * FROM (SELECT *, ROW_NUMBER() OVER () FROM (<query>)) ORDER BY "Field" ASC, ..., <n>
-// where every field name is one of the query's own columns (checked before anything runs) and
-// written as a quoted identifier, and the last key, the row number, keeps ties in the query's
-// own order. Text is ordered by SQLite's binary collation (GBK-compatible byte order for
-// ASCII; UTF-8 order otherwise), nulls first when ascending.
+// SetSort orders the records already held, in memory and stable, exactly as SQLite's ORDER BY
+// over the query would (binary collation): nulls first, then numbers by value (integers and
+// reals compared exactly), then texts by their UTF-8 bytes, then blobs by their bytes; DESC
+// reverses a key; ties keep the query's order. For that the data set keeps, as loaded, each
+// value's storage class and, where the stored value does not give it back exactly (a real in a
+// text column, a text in a typed column, a text with characters outside the common GBK set),
+// the original number or UTF-8 text. Field names are checked against the query's columns;
+// nothing of the sort text reaches SQL.
 class TSqliteDataSet : public TBufferedDataSet, public ISortableDataSet {
 public:
     TSqliteDataSet() = default;
@@ -38,7 +41,8 @@ public:
     void SetSql(const std::string &sql);
     const std::string &Sql() const { return sql_; }
 
-    // Runs the query again (keeping the sort); the cursor goes to the first record.
+    // Runs the query again (the sort is applied to the new records); the cursor goes to the
+    // first record.
     void Refresh();
 
     // Raises EDatabaseError for an unknown field or when the data set is closed; on any
@@ -46,19 +50,38 @@ public:
     void SetSort(const std::string &sortText) override;
     std::string Sort() const override { return sort_; }
 
+    // What ORDER BY compares for one column's values, as loaded.
+    struct TKept {                 // a value whose stored form does not give its key back
+        uint32_t record;
+        uint32_t length;           // bytes of a kept text
+        union {
+            int64_t integer;
+            double real;
+            uint64_t offset;       // of a kept text in `texts`
+        };
+    };
+    struct TSortSource {
+        std::vector<uint8_t> storage;   // each record's SQLite storage class, | kKept when kept aside
+        std::vector<TKept> kept;        // by record
+        std::string texts;              // UTF-8 of the kept texts
+    };
+    static constexpr uint8_t kKept = 0x80;
+
 protected:
     void DoOpen() override;
     void DoClose() override;
 
 private:
     struct TLoad;
-    TLoad Run(const std::vector<TSortKey> &keys, bool keepFields) const;
-    void Apply(TLoad &&load);
+    TLoad Run(bool keepFields) const;
+    void Apply(TLoad &&load, const std::vector<TSortKey> &keys);
+    std::vector<size_t> SqlOrder(const std::vector<TSortKey> &keys) const;
 
     std::string databaseFile_;
     std::string sql_;
     std::string sort_;
     std::vector<TSortKey> sortKeys_;
+    std::vector<TSortSource> sources_;   // by field
 };
 
 } // namespace quillmark::classlib

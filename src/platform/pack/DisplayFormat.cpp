@@ -1,8 +1,13 @@
 #include "pack/DisplayFormat.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "classlib/DateUtils.h"
@@ -13,40 +18,93 @@ namespace quillmark::pack {
 namespace {
 
 // value = 0.digits * 10^exponent; digits has no leading or trailing zeros; empty = zero.
+// The digits live in the value itself (a double shows 15, a currency value 19 at most).
 struct Decimal {
     bool negative = false;
-    std::string digits;
+    char digits[24];
+    int count = 0;
     int exponent = 0;
-    bool IsZero() const { return digits.empty(); }
+    bool IsZero() const { return count == 0; }
 };
 
 void Normalize(Decimal &d)
 {
-    size_t lead = d.digits.find_first_not_of('0');
-    if (lead == std::string::npos) {
-        d.digits.clear();
+    int lead = 0;
+    while (lead < d.count && d.digits[lead] == '0') ++lead;
+    if (lead == d.count) {
+        d.count = 0;
         d.exponent = 0;
         return;
     }
-    d.digits.erase(0, lead);
-    d.exponent -= static_cast<int>(lead);
-    size_t last = d.digits.find_last_not_of('0');
-    d.digits.resize(last + 1);
+    if (lead > 0) {
+        std::memmove(d.digits, d.digits + lead, static_cast<size_t>(d.count - lead));
+        d.count -= lead;
+        d.exponent -= lead;
+    }
+    while (d.digits[d.count - 1] == '0') --d.count;
 }
 
-// Doubles carry 15 significant decimal digits, as the class library shows them.
+// Reads to_chars' scientific text "d[.ddd]e[+-]XX" into `d`; false when it has more than 15 digits.
+bool ReadScientific(const char *text, const char *end, Decimal &d)
+{
+    const char *p = text;
+    d.digits[d.count++] = *p++;
+    if (*p == '.') ++p;
+    while (*p != 'e') {
+        if (d.count == 15) return false;
+        d.digits[d.count++] = *p++;
+    }
+    ++p;
+    if (*p == '+') ++p;
+    int exponent = 0;
+    std::from_chars(p, end, exponent);
+    d.exponent = exponent + 1;
+    return true;
+}
+
+// The 15 significant digits of a magnitude from 1E-8 to below 1E15 (scaled by an exact power
+// of ten, the product's rounding error recovered exactly with fma), rounded to nearest from the
+// exact value; false for other magnitudes and for an exact tie, which printf rounds to even.
+bool FifteenDigits(double magnitude, Decimal &d)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (!(magnitude >= 1e-8 && magnitude < 1e15)) return false;
+    int e10 = static_cast<int>(std::floor(std::log10(magnitude)));
+    double w = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int k = 14 - e10;
+        if (k < 0 || k > 22) return false;
+        w = magnitude * kPowers[k];   // magnitude * 10^k = w + error exactly
+        if (w < 1e14) --e10;
+        else if (w > 1e15) ++e10;
+        else break;
+    }
+    if (w < 1e14 || w > 1e15) return false;
+    const double error = std::fma(magnitude, kPowers[14 - e10], -w);
+    const double whole = std::floor(w);
+    const double rest = (w - whole - 0.5) + error;   // exact sign: above, below or at the half
+    if (rest == 0) return false;
+    const auto n = static_cast<uint64_t>(whole) + (rest > 0 ? 1 : 0);
+    d.count = static_cast<int>(std::to_chars(d.digits, d.digits + sizeof d.digits, n).ptr - d.digits);
+    d.exponent = d.count + e10 - 14;
+    return true;
+}
+
+// Doubles carry 15 significant decimal digits, as the class library shows them: the digits of
+// printf's "%.14e" (exact value rounded to 15 digits, ties to even).
 Decimal FromDouble(double value)
 {
     Decimal d;
     d.negative = value < 0;
     if (value == 0) return d;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    // buf: d.dddddddddddddde[+-]XX
-    d.digits.push_back(buf[0]);
-    const char *p = buf + 2;
-    while (*p != 'e') d.digits.push_back(*p++);
-    d.exponent = std::atoi(p + 1) + 1;
+    const double magnitude = std::fabs(value);
+    if (!FifteenDigits(magnitude, d)) {
+        char buf[40];
+        const auto end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14).ptr;
+        d.count = 0;
+        ReadScientific(buf, end, d);
+    }
     Normalize(d);
     return d;
 }
@@ -58,8 +116,8 @@ Decimal FromCurrency(classlib::TCurrency value)
     uint64_t magnitude = value.units < 0 ? 0 - static_cast<uint64_t>(value.units)
                                          : static_cast<uint64_t>(value.units);
     if (magnitude == 0) return d;
-    d.digits = std::to_string(magnitude);
-    d.exponent = static_cast<int>(d.digits.size()) - 4;
+    d.count = static_cast<int>(std::to_chars(d.digits, d.digits + sizeof d.digits, magnitude).ptr - d.digits);
+    d.exponent = d.count - 4;
     Normalize(d);
     return d;
 }
@@ -67,24 +125,26 @@ Decimal FromCurrency(classlib::TCurrency value)
 // Keeps `keep` digits (half away from zero).
 void RoundDigits(Decimal &d, int keep)
 {
-    if (d.IsZero() || keep >= static_cast<int>(d.digits.size())) return;
+    if (d.IsZero() || keep >= d.count) return;
     if (keep < 0) {
-        d.digits.clear();
+        d.count = 0;
         d.exponent = 0;
         return;
     }
-    bool up = d.digits[static_cast<size_t>(keep)] >= '5';
-    d.digits.resize(static_cast<size_t>(keep));
+    const bool up = d.digits[keep] >= '5';
+    d.count = keep;
     if (up) {
         int i = keep - 1;
-        while (i >= 0 && d.digits[static_cast<size_t>(i)] == '9') {
-            d.digits[static_cast<size_t>(i)] = '0';
+        while (i >= 0 && d.digits[i] == '9') {
+            d.digits[i] = '0';
             --i;
         }
         if (i >= 0) {
-            ++d.digits[static_cast<size_t>(i)];
+            ++d.digits[i];
         } else {
-            d.digits.insert(d.digits.begin(), '1');
+            std::memmove(d.digits + 1, d.digits, static_cast<size_t>(d.count));
+            d.digits[0] = '1';
+            ++d.count;
             ++d.exponent;
         }
     }
@@ -93,32 +153,34 @@ void RoundDigits(Decimal &d, int keep)
 
 void RoundToDecimals(Decimal &d, int decimals) { RoundDigits(d, d.exponent + decimals); }
 
-// Digit at decimal position `pos` (0 = first digit before the point is pos exponent-1).
-char DigitAt(const Decimal &d, int index)   // index into the digit string, may be out of range
+char DigitAt(const Decimal &d, int index)   // index into the digits, may be out of range
 {
-    if (index < 0 || index >= static_cast<int>(d.digits.size())) return '0';
-    return d.digits[static_cast<size_t>(index)];
+    if (index < 0 || index >= d.count) return '0';
+    return d.digits[index];
 }
 
-std::vector<std::string_view> SplitSections(std::string_view format)
+struct Sections {
+    std::string_view part[3];
+    size_t count = 0;
+};
+
+Sections SplitSections(std::string_view format)
 {
-    std::vector<std::string_view> sections;
+    Sections sections;
     size_t start = 0;
     char quote = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
+    for (size_t i = 0; i < format.size() && sections.count < 2; ++i) {
         char c = format[i];
         if (quote) {
             if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == ';') {
-            sections.push_back(format.substr(start, i - start));
-            start = i + 1;
-            if (sections.size() == 2) break;   // the third section runs to the end
+            sections.part[sections.count++] = format.substr(start, i - start);
+            start = i + 1;   // the third section runs to the end
         }
     }
-    if (sections.size() < 3) sections.push_back(format.substr(start));
-    if (sections.size() > 3) sections.resize(3);
+    sections.part[sections.count++] = format.substr(start);
     return sections;
 }
 
@@ -132,11 +194,13 @@ struct SectionInfo {
     bool scientific = false;
     bool expPlusSign = false;
     int expDigits = 0;
+    bool plain = false;   // only "0", "#", "," and ".": digits, separators and a point, nothing else
 };
 
 SectionInfo Analyze(std::string_view s)
 {
     SectionInfo info;
+    info.plain = s.find_first_not_of("0#,.") == std::string_view::npos;
     char quote = 0;
     bool afterPoint = false;
     bool sawZero = false;
@@ -182,7 +246,7 @@ SectionInfo Analyze(std::string_view s)
 }
 
 // Writes `d` (sign ignored) through section `s`.
-std::string Apply(std::string_view s, const SectionInfo &info, const Decimal &rounded, int exp10)
+std::string Apply(std::string_view s, const SectionInfo &info, const Decimal &rounded, int exp10, bool minus)
 {
     // Integer and fraction digit strings.
     std::string intDigits, fracDigits;
@@ -196,15 +260,47 @@ std::string Apply(std::string_view s, const SectionInfo &info, const Decimal &ro
         while (intDigits.size() > 1 && intDigits[0] == '0' && static_cast<int>(intDigits.size()) > info.minInt)
             intDigits.erase(0, 1);
     } else {
-        for (int i = 0; i < rounded.exponent; ++i) intDigits.push_back(DigitAt(rounded, i));
-        for (int i = 0; i < info.maxDec; ++i) fracDigits.push_back(DigitAt(rounded, rounded.exponent + i));
-        if (static_cast<int>(intDigits.size()) < info.minInt)
-            intDigits.insert(0, static_cast<size_t>(info.minInt) - intDigits.size(), '0');
+        // Digit i of the value stands at 10^(exponent-1-i): the integer digits are 0..exponent-1,
+        // the fraction digits exponent..exponent+maxDec-1 (zeros outside the digits).
+        const int e = rounded.exponent;
+        if (e < info.minInt) intDigits.assign(static_cast<size_t>(info.minInt - std::max(e, 0)), '0');
+        if (e > 0) {
+            const int have = std::min(e, rounded.count);
+            intDigits.append(rounded.digits, static_cast<size_t>(have));
+            intDigits.append(static_cast<size_t>(e - have), '0');
+        }
+        const int lead = std::clamp(-e, 0, info.maxDec);
+        const int from = std::max(e, 0);
+        const int take = std::clamp(rounded.count - from, 0, info.maxDec - lead);
+        fracDigits.assign(static_cast<size_t>(lead), '0');
+        fracDigits.append(rounded.digits + from, static_cast<size_t>(take));
+        fracDigits.append(static_cast<size_t>(info.maxDec - lead - take), '0');
     }
     while (static_cast<int>(fracDigits.size()) > info.minDec && !fracDigits.empty() && fracDigits.back() == '0')
         fracDigits.pop_back();
 
+    if (info.plain) {
+        // The first placeholder takes every integer digit, the point shows when a fraction digit
+        // does: the text in one go.
+        const size_t intCount = intDigits.size();
+        std::string out(static_cast<size_t>(minus) + intCount + (info.thousands && intCount > 0 ? (intCount - 1) / 3 : 0) +
+                            (fracDigits.empty() ? 0 : fracDigits.size() + 1),
+                        '.');
+        size_t at = 0;
+        if (minus) out[at++] = '-';
+        for (size_t i = 0; i < intCount; ++i) {
+            out[at++] = intDigits[i];
+            const size_t rest = intCount - i - 1;
+            if (info.thousands && rest > 0 && rest % 3 == 0) out[at++] = ',';
+        }
+        if (!fracDigits.empty()) {
+            ++at;   // the point
+            for (char digit : fracDigits) out[at++] = digit;
+        }
+        return out;
+    }
     std::string out;
+    if (minus) out.push_back('-');
     char quote = 0;
     bool afterPoint = false;
     bool expDone = false;
@@ -264,9 +360,10 @@ std::string Apply(std::string_view s, const SectionInfo &info, const Decimal &ro
             out.push_back(c);
             if (exp10 < 0) out.push_back('-');
             else if (info.expPlusSign) out.push_back('+');
-            std::string e = std::to_string(std::abs(exp10));
-            if (static_cast<int>(e.size()) < info.expDigits) e.insert(0, static_cast<size_t>(info.expDigits) - e.size(), '0');
-            out += e;
+            char e[16];
+            const int length = static_cast<int>(std::to_chars(e, e + sizeof e, std::abs(exp10)).ptr - e);
+            if (length < info.expDigits) out.append(static_cast<size_t>(info.expDigits - length), '0');
+            out.append(e, static_cast<size_t>(length));
             i += 1;
             while (i + 1 < s.size() && s[i + 1] == '0') ++i;
             expDone = true;
@@ -278,11 +375,44 @@ std::string Apply(std::string_view s, const SectionInfo &info, const Decimal &ro
     return out;
 }
 
-std::string FormatDecimal(std::string_view format, const Decimal &value, const std::string &defaultText)
+// A number format read once: its sections and what each asks for.
+struct ParsedFormat {
+    std::string text;
+    Sections sections;   // views into text
+    SectionInfo info[3];
+};
+
+// Formats are few in a report and used for every record: each is read the first time it is
+// seen and kept (per thread, a bounded number of them).
+const ParsedFormat &Parse(std::string_view format)
 {
-    if (format.empty()) return defaultText;
-    std::vector<std::string_view> sections = SplitSections(format);
-    auto present = [&](size_t i) { return i < sections.size() && !sections[i].empty(); };
+    constexpr size_t kKept = 64;
+    thread_local std::vector<std::unique_ptr<ParsedFormat>> cache;
+    thread_local size_t next = 0;
+    for (const auto &f : cache)
+        if (f->text == format) return *f;
+    auto parsed = std::make_unique<ParsedFormat>();
+    parsed->text.assign(format);
+    parsed->sections = SplitSections(parsed->text);
+    for (size_t i = 0; i < parsed->sections.count; ++i) parsed->info[i] = Analyze(parsed->sections.part[i]);
+    if (cache.size() < kKept) {
+        cache.push_back(std::move(parsed));
+        return *cache.back();
+    }
+    cache[next] = std::move(parsed);
+    const ParsedFormat &result = *cache[next];
+    next = (next + 1) % kKept;
+    return result;
+}
+
+// `defaultText` gives the value's own text, asked for only when the format shows none.
+template <class DefaultText>
+std::string FormatDecimal(std::string_view format, const Decimal &value, DefaultText defaultText)
+{
+    if (format.empty()) return defaultText();
+    const ParsedFormat &parsed = Parse(format);
+    const Sections &sections = parsed.sections;
+    auto present = [&](size_t i) { return i < sections.count && !sections.part[i].empty(); };
 
     size_t index = 0;
     bool sign = false;
@@ -292,10 +422,10 @@ std::string FormatDecimal(std::string_view format, const Decimal &value, const s
         if (present(1)) index = 1;
         else sign = true;
     }
-    if (sections[index].empty()) return defaultText;
+    if (sections.part[index].empty()) return defaultText();
 
     auto render = [&](size_t idx, const Decimal &v, bool withSign, bool &roundedToZero) {
-        SectionInfo info = Analyze(sections[idx]);
+        const SectionInfo &info = parsed.info[idx];
         Decimal r = v;
         int exp10 = 0;
         if (info.scientific) {
@@ -306,8 +436,8 @@ std::string FormatDecimal(std::string_view format, const Decimal &value, const s
             RoundToDecimals(r, info.maxDec);
         }
         roundedToZero = r.IsZero();
-        std::string text = Apply(sections[idx], info, r, exp10);
-        return withSign && !roundedToZero ? "-" + text : text;
+        std::string text = Apply(sections.part[idx], info, r, exp10, withSign && !roundedToZero);
+        return text;
     };
 
     bool zero = false;
@@ -342,11 +472,18 @@ bool StartsWithNoCase(std::string_view s, size_t at, std::string_view word)
     return true;
 }
 
-std::string Pad2(int v)
+// Appends v as printf's "%0<width>d" does (the sign counts in the width).
+void AppendNumber(std::string &out, int v, int width = 1)
 {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
+    char *end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    const char *digits = buf;
+    if (v < 0) {
+        out.push_back('-');
+        ++digits;
+    }
+    for (int n = static_cast<int>(end - buf); n < width; ++n) out.push_back('0');
+    out.append(digits, static_cast<size_t>(end - digits));
 }
 
 void AppendDateTime(std::string &out, std::string_view f, const classlib::TDateTimeParts &p,
@@ -396,29 +533,23 @@ void AppendDateTime(std::string &out, std::string_view f, const classlib::TDateT
             lastWasHour = false;
             continue;
         case 'y':
-            if (run <= 2) out += Pad2(p.year % 100);
-            else {
-                char buf[16];
-                std::snprintf(buf, sizeof buf, "%04d", p.year);
-                out += buf;
-            }
+            if (run <= 2) AppendNumber(out, p.year % 100, 2);
+            else AppendNumber(out, p.year, 4);
             i += run;
             break;
         case 'm':
             if (lastWasHour) {
-                out += run == 1 ? std::to_string(p.minute) : Pad2(p.minute);
+                AppendNumber(out, p.minute, run == 1 ? 1 : 2);
                 i += std::min<size_t>(run, 2);
             } else {
-                if (run == 1) out += std::to_string(p.month);
-                else if (run == 2) out += Pad2(p.month);
+                if (run <= 2) AppendNumber(out, p.month, static_cast<int>(run));
                 else out += kMonthNames[(p.month - 1) % 12];
                 i += std::min<size_t>(run, 4);
             }
             break;
         case 'd': {
-            int dow = classlib::DayOfWeek(value) - 1;
-            if (run == 1) out += std::to_string(p.day);
-            else if (run == 2) out += Pad2(p.day);
+            const int dow = run == 3 || run == 4 ? classlib::DayOfWeek(value) - 1 : 0;
+            if (run <= 2) AppendNumber(out, p.day, static_cast<int>(run));
             else if (run == 3) out += kShortDayNames[dow % 7];
             else if (run == 4) out += kLongDayNames[dow % 7];
             else if (run == 5) AppendDateTime(out, kShortDate, p, value, depth + 1);
@@ -432,27 +563,25 @@ void AppendDateTime(std::string &out, std::string_view f, const classlib::TDateT
                 h %= 12;
                 if (h == 0) h = 12;
             }
-            out += run == 1 ? std::to_string(h) : Pad2(h);
+            AppendNumber(out, h, run == 1 ? 1 : 2);
             i += std::min<size_t>(run, 2);
             hourToken = true;
             break;
         }
         case 'n':
-            out += run == 1 ? std::to_string(p.minute) : Pad2(p.minute);
+            AppendNumber(out, p.minute, run == 1 ? 1 : 2);
             i += std::min<size_t>(run, 2);
             break;
         case 's':
-            out += run == 1 ? std::to_string(p.second) : Pad2(p.second);
+            AppendNumber(out, p.second, run == 1 ? 1 : 2);
             i += std::min<size_t>(run, 2);
             break;
         case 'z':
             if (run >= 3) {
-                char buf[16];
-                std::snprintf(buf, sizeof buf, "%03d", p.msec);
-                out += buf;
+                AppendNumber(out, p.msec, 3);
                 i += 3;
             } else {
-                out += std::to_string(p.msec);
+                AppendNumber(out, p.msec);
                 i += 1;
             }
             break;
@@ -506,12 +635,12 @@ void AppendDateTime(std::string &out, std::string_view f, const classlib::TDateT
 std::string FormatFloat(std::string_view format, double value)
 {
     if (format.empty() || std::isnan(value) || std::isinf(value)) return classlib::FloatToStr(value);
-    return FormatDecimal(format, FromDouble(value), classlib::FloatToStr(value));
+    return FormatDecimal(format, FromDouble(value), [value] { return classlib::FloatToStr(value); });
 }
 
 std::string FormatCurrency(std::string_view format, classlib::TCurrency value)
 {
-    return FormatDecimal(format, FromCurrency(value), classlib::CurrencyToText(value));
+    return FormatDecimal(format, FromCurrency(value), [value] { return classlib::CurrencyToText(value); });
 }
 
 std::string FormatDateTime(std::string_view format, classlib::TDateTime value)

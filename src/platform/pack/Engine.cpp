@@ -1,8 +1,10 @@
 #include "pack/Engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "classlib/DataSet.h"
@@ -84,22 +86,32 @@ private:
     std::unordered_map<uint32_t, double> cache_;
 };
 
-std::string TrimRightBlanks(std::string_view s)
+// Adds a line without its trailing blanks, in the room of a line no longer used when `spare`
+// has one (a memo's lines are made anew for every record).
+void AddLine(std::vector<std::string> &lines, std::vector<std::string> *spare, std::string_view s)
 {
     size_t e = s.size();
     while (e > 0 && s[e - 1] == ' ')
         --e;
-    return std::string(s.substr(0, e));
+    s = s.substr(0, e);
+    if (spare && !spare->empty()) {
+        lines.push_back(std::move(spare->back()));
+        spare->pop_back();
+        lines.back().assign(s);
+    } else {
+        lines.emplace_back(s);
+    }
 }
 
-void WrapParagraph(std::string_view text, CharWidths &widths, double width, std::vector<std::string> &lines)
+void WrapParagraph(std::string_view text, CharWidths &widths, double width, std::vector<std::string> &lines,
+                   std::vector<std::string> *spare = nullptr)
 {
     const double limit = width + 1e-9;
     size_t start = 0;
     const size_t n = text.size();
     if (n == 0 || width <= 0) {
         // A memo without a width does not wrap.
-        lines.push_back(TrimRightBlanks(text));
+        AddLine(lines, spare, text);
         return;
     }
     while (start < n) {
@@ -125,7 +137,7 @@ void WrapParagraph(std::string_view text, CharWidths &widths, double width, std:
                     end = breakEnd;
                     next = breakNext;
                 }
-                lines.push_back(TrimRightBlanks(text.substr(start, end - start)));
+                AddLine(lines, spare, text.substr(start, end - start));
                 start = next;
                 while (start < n && text[start] == ' ')
                     ++start;
@@ -137,7 +149,7 @@ void WrapParagraph(std::string_view text, CharWidths &widths, double width, std:
             i += cl;
         }
         if (!broke) {
-            lines.push_back(TrimRightBlanks(text.substr(start)));
+            AddLine(lines, spare, text.substr(start));
             break;
         }
     }
@@ -241,6 +253,7 @@ struct CompiledBand {
     bool hasMemo = false;
     // Per measurement.
     std::vector<std::vector<std::string>> memoLines;   // by item index (memos only)
+    std::vector<std::string> spareLines;               // room of lines no longer used
     std::vector<double> memoGrowth;
     double grownHeight = 0;
     int printedOnPage = 0;
@@ -276,7 +289,8 @@ public:
 
 private:
     CompiledExpr *Compile(const std::string &source, const TRaveDataView *view);
-    std::string Eval(CompiledExpr &expr);
+    // The expression's text for the current record, appended to `out`.
+    void Eval(CompiledExpr &expr, std::string &out);
     CompiledBand *CompileBand(TRaveBand *band, const std::vector<TRaveComponent *> &children);
     void CompileItem(CompiledBand &cb, TRaveComponent *c);
     void Measure(CompiledBand &cb);
@@ -296,6 +310,9 @@ private:
     std::vector<std::unique_ptr<CalcAcc>> calcs_;
     std::unordered_map<TRaveBand *, std::vector<CalcAcc *>> calcsByController_;
     std::unordered_map<TRaveCalcText *, CalcAcc *> calcOf_;
+    // Texts of the current record, kept so that their room is reused from record to record.
+    std::string text_;
+    std::string memoText_;
 };
 
 CompiledExpr *Generator::Compile(const std::string &source, const TRaveDataView *view)
@@ -317,18 +334,19 @@ CompiledExpr *Generator::Compile(const std::string &source, const TRaveDataView 
     return exprs_.back().get();
 }
 
-std::string Generator::Eval(CompiledExpr &expr)
+void Generator::Eval(CompiledExpr &expr, std::string &out)
 {
-    std::string out;
     for (auto &item : expr.items) {
         switch (item.kind) {
         case TRaveExprItemKind::Literal:
         case TRaveExprItemKind::Param:
             out += item.text;
             break;
-        case TRaveExprItemKind::CurrentPage:
-            out += std::to_string(page_);
+        case TRaveExprItemKind::CurrentPage: {
+            char digits[16];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, page_).ptr);
             break;
+        }
         case TRaveExprItemKind::TotalPages:
             out += kTotalPagesMark;
             break;
@@ -345,9 +363,9 @@ std::string Generator::Eval(CompiledExpr &expr)
                 break;
             try {
                 if (item.ref.viewField)
-                    out += item.ref.viewField->FormatValue(*field);
+                    item.ref.viewField->AppendValue(*field, out);
                 else if (!field->IsNull())
-                    out += field->AsString();
+                    field->AppendString(out);
             } catch (const std::exception &) {
                 // A record that cannot be read shows nothing.
             }
@@ -355,7 +373,6 @@ std::string Generator::Eval(CompiledExpr &expr)
         }
         }
     }
-    return out;
 }
 
 void Generator::CompileItem(CompiledBand &cb, TRaveComponent *c)
@@ -451,9 +468,19 @@ void Generator::Measure(CompiledBand &cb)
         if (item.kind != ItemKind::Memo && item.kind != ItemKind::DataMemo)
             continue;
         auto *memo = static_cast<TRaveMemoBase *>(item.control);
-        std::string text = item.kind == ItemKind::Memo ? memo->Text() : Eval(*item.expr);
+        std::string &text = memoText_;
+        text.clear();
+        if (item.kind == ItemKind::Memo)
+            text = memo->Text();
+        else
+            Eval(*item.expr, text);
         auto &lines = cb.memoLines[i];
-        lines.clear();
+        auto retire = [&] {
+            for (auto &line : lines)
+                cb.spareLines.push_back(std::move(line));
+            lines.clear();
+        };
+        retire();
         CharWidths &widths = *item.widths;
         // Wrap with the item's width cache.
         size_t pos = 0;
@@ -461,7 +488,7 @@ void Generator::Measure(CompiledBand &cb)
         while (true) {
             size_t brk = view.find_first_of("\r\n", pos);
             WrapParagraph(view.substr(pos, brk == std::string_view::npos ? std::string_view::npos : brk - pos),
-                          widths, item.width, lines);
+                          widths, item.width, lines, &cb.spareLines);
             if (brk == std::string_view::npos)
                 break;
             pos = brk + 1;
@@ -471,7 +498,7 @@ void Generator::Measure(CompiledBand &cb)
                 break;
         }
         if (text.empty())
-            lines.clear();
+            retire();
         double growth = 0;
         if (memo->ExpandParent() && item.lineHeight > 0) {
             // A memo has room for at least one line; what its text needs beyond that grows it.
@@ -524,7 +551,9 @@ void Generator::Emit(CompiledBand &cb, double x0, double y0, double clipBottom)
         }
         case ItemKind::DataText: {
             auto *t = static_cast<TRaveDataText *>(c);
-            writer_.Text(x, y, width, 0, Eval(*item.expr), item.font, t->FontJustify(),
+            text_.clear();
+            Eval(*item.expr, text_);
+            writer_.Text(x, y, width, 0, text_, item.font, t->FontJustify(),
                          t->Truncate() && width > 0);
             break;
         }
@@ -574,7 +603,11 @@ void Generator::Emit(CompiledBand &cb, double x0, double y0, double clipBottom)
         }
         case ItemKind::BarCode: {
             auto *bar = static_cast<TRaveBaseBarCode *>(c);
-            std::string value = item.expr ? Eval(*item.expr) : bar->Text();
+            std::string value;
+            if (item.expr)
+                Eval(*item.expr, value);
+            else
+                value = bar->Text();
             DrawBarCode(writer_, *bar, x, y, width, height, value);
             break;
         }
@@ -606,29 +639,30 @@ void Generator::Accumulate(TRaveBand *band)
                 ++acc->count;
             continue;
         }
-        if (field->DataType() == classlib::TFieldType::ftString) {
-            std::string s = field->AsString();
-            if (s.empty()) {
-                if (acc->calc->CountBlanks())
-                    ++acc->count;
-                continue;
-            }
+        if (field->DataType() == classlib::TFieldType::ftString && field->TextIsEmpty()) {
+            if (acc->calc->CountBlanks())
+                ++acc->count;
+            continue;
         }
         ++acc->count;
-        double v;
-        try {
-            v = field->DataType() == classlib::TFieldType::ftCurrency ? field->AsCurrency().ToDouble()
-                                                                      : field->AsFloat();
-        } catch (const std::exception &) {
-            continue;   // not a number: counted only
-        }
-        if (acc->numeric == 0) {
-            acc->min = acc->max = v;
+        if (acc->calc->CalcType() == ctCount)
+            continue;   // a count needs no number
+        std::optional<double> v;
+        if (field->DataType() == classlib::TFieldType::ftCurrency) {
+            if (auto c = field->TryAsCurrency())
+                v = c->ToDouble();
         } else {
-            acc->min = std::min(acc->min, v);
-            acc->max = std::max(acc->max, v);
+            v = field->TryAsFloat();
         }
-        acc->sum += v;
+        if (!v)
+            continue;   // not a number: counted only
+        if (acc->numeric == 0) {
+            acc->min = acc->max = *v;
+        } else {
+            acc->min = std::min(acc->min, *v);
+            acc->max = std::max(acc->max, *v);
+        }
+        acc->sum += *v;
         ++acc->numeric;
     }
 }

@@ -57,6 +57,7 @@ void TRvNDRWriter::BeginReport()
     sx_ = ScaleX / 100.0;
     sy_ = ScaleY / 100.0;
     lastFontIndex_ = -1;
+    lastPenIndex_ = -1;
 }
 
 void TRvNDRWriter::BeginPage(int number, double widthInch, double heightInch)
@@ -105,11 +106,14 @@ void TRvNDRWriter::Line(double x1, double y1, double x2, double y2, const TStrea
 {
     if (!writing_ || pen.Style == 5)
         return;
-    TStreamPen scaled = pen;
-    scaled.Width = static_cast<float>(pen.Width * (sx_ + sy_) / 2.0);
+    if (lastPenIndex_ < 0 || !(pen == lastPen_)) {
+        lastPen_ = pen;
+        TStreamPen scaled = pen;
+        scaled.Width = static_cast<float>(pen.Width * (sx_ + sy_) / 2.0);
+        lastPenIndex_ = target_->PenIndex(scaled);
+    }
     target_->AddLine(static_cast<float>(x1 * sx_), static_cast<float>(y1 * sy_),
-                     static_cast<float>(x2 * sx_), static_cast<float>(y2 * sy_),
-                     target_->PenIndex(scaled));
+                     static_cast<float>(x2 * sx_), static_cast<float>(y2 * sy_), lastPenIndex_);
 }
 
 void TRvNDRWriter::Rect(double x, double y, double width, double height, uint32_t color)

@@ -88,6 +88,8 @@ private:
     // Last font given and its scaled stream index, so a run of texts in one font costs no lookup.
     TStreamFont lastFont_;
     int lastFontIndex_ = -1;
+    TStreamPen lastPen_;          // the last pen asked for, and its index in the stream
+    int lastPenIndex_ = -1;
 };
 
 } // namespace quillmark::pack

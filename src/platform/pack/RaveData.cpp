@@ -63,6 +63,11 @@ std::string TRaveDataField::FormatValue(const TField &field) const
     return field.AsString();
 }
 
+void TRaveDataField::AppendValue(const TField &field, std::string &out) const
+{
+    if (!field.IsNull()) field.AppendString(out);
+}
+
 void TRaveDataField::WriteProperties(TRaveWriter &writer) const
 {
     TRaveComponent::WriteProperties(writer);
@@ -98,50 +103,43 @@ std::string TRaveDateTimeField::FormatValue(const TField &field) const
 {
     if (field.IsNull()) return {};
     if (DisplayFormat().empty()) return field.AsString();
-    try {
-        return FormatDateTime(DisplayFormat(), field.AsDateTime());
-    } catch (const classlib::EClassLibError &) {
-        return field.AsString();
+    if (auto value = field.TryAsDateTime()) {
+        try {
+            return FormatDateTime(DisplayFormat(), *value);
+        } catch (const classlib::EClassLibError &) {
+            // not a date the class library knows
+        }
     }
+    return field.AsString();
 }
 
 std::string TRaveIntegerField::FormatValue(const TField &field) const
 {
     if (field.IsNull()) return {};
     if (DisplayFormat().empty()) return field.AsString();
-    try {
-        return FormatFloat(DisplayFormat(), static_cast<double>(field.AsInteger()));
-    } catch (const classlib::EClassLibError &) {
-        try {
-            return FormatFloat(DisplayFormat(), field.AsFloat());
-        } catch (const classlib::EClassLibError &) {
-            return field.AsString();
-        }
-    }
+    if (auto value = field.TryAsInteger()) return FormatFloat(DisplayFormat(), static_cast<double>(*value));
+    if (auto value = field.TryAsFloat()) return FormatFloat(DisplayFormat(), *value);
+    return field.AsString();
 }
 
 std::string TRaveFloatField::FormatValue(const TField &field) const
 {
     if (field.IsNull()) return {};
     if (DisplayFormat().empty()) return field.AsString();
-    try {
-        if (field.DataType() == TFieldType::ftCurrency)
-            return FormatCurrency(DisplayFormat(), field.AsCurrency());
-        return FormatFloat(DisplayFormat(), field.AsFloat());
-    } catch (const classlib::EClassLibError &) {
-        return field.AsString();
+    if (field.DataType() == TFieldType::ftCurrency) {
+        if (auto value = field.TryAsCurrency()) return FormatCurrency(DisplayFormat(), *value);
+    } else if (auto value = field.TryAsFloat()) {
+        return FormatFloat(DisplayFormat(), *value);
     }
+    return field.AsString();
 }
 
 std::string TRaveBCDField::FormatValue(const TField &field) const
 {
     if (field.IsNull()) return {};
-    try {
-        if (DisplayFormat().empty()) return classlib::CurrencyToText(field.AsCurrency());
-        return FormatCurrency(DisplayFormat(), field.AsCurrency());
-    } catch (const classlib::EClassLibError &) {
-        return field.AsString();
-    }
+    if (auto value = field.TryAsCurrency())
+        return DisplayFormat().empty() ? classlib::CurrencyToText(*value) : FormatCurrency(DisplayFormat(), *value);
+    return field.AsString();
 }
 
 } // namespace quillmark::pack

@@ -52,6 +52,8 @@ public:
     // The text shown for the data set's field value: null gives an empty text; otherwise the
     // class's display rule (string fields: the value's default text).
     virtual std::string FormatValue(const classlib::TField &field) const;
+    // FormatValue's text appended to `out`.
+    virtual void AppendValue(const classlib::TField &field, std::string &out) const;
 
     void WriteProperties(TRaveWriter &writer) const override;
     bool ReadProperty(std::string_view name, const std::string &value, TRaveReader &reader) override;
@@ -74,6 +76,7 @@ public:
     const char *ClassName() const override { return "TRaveFormattedField"; }
     const std::string &DisplayFormat() const { return displayFormat_; }
     void SetDisplayFormat(const std::string &v) { displayFormat_ = v; }
+    void AppendValue(const classlib::TField &field, std::string &out) const override { out += FormatValue(field); }
 
     void WriteProperties(TRaveWriter &writer) const override;
     bool ReadProperty(std::string_view name, const std::string &value, TRaveReader &reader) override;
