@@ -1,0 +1,97 @@
+#include "FuzzSupport.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace quillmark::fuzz {
+
+namespace {
+
+std::string &Dir()
+{
+    static std::string dir;
+    return dir;
+}
+
+void RemoveScratch()
+{
+    if (!Dir().empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(Dir(), ec);
+    }
+}
+
+} // namespace
+
+void Setup()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // A host's environment: no display, the fonts the tests use, and a print server that does
+    // not exist, so nothing reaches the machine's own queues.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#ifdef QM_FUZZ_FONTCONFIG
+    setenv("FONTCONFIG_FILE", QM_FUZZ_FONTCONFIG, 0);
+#endif
+    setenv("CUPS_SERVER", "/nonexistent/quillmark-fuzz-cups.sock", 0);
+    setenv("LC_ALL", "C.UTF-8", 0);
+    static int argc = 1;
+    static char name[] = "quillmark-fuzz";
+    static char *argv[] = {name, nullptr};
+    new QApplication(argc, argv);   // lives as long as the process
+    ScratchDir();
+}
+
+const std::string &ScratchDir()
+{
+    if (Dir().empty()) {
+        const char *tmp = getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillmark-fuzz-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            Fail("setup", "cannot create a scratch folder under " + pattern);
+        Dir() = pattern + "/";
+        std::atexit(RemoveScratch);
+    }
+    return Dir();
+}
+
+void WriteBytes(const std::string &path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        Fail("setup", "cannot write " + path);
+}
+
+std::string ReadBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        Fail("setup", "cannot read " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void RemoveFile(const std::string &path)
+{
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+void Fail(const char *target, const std::string &what)
+{
+    std::fprintf(stderr, "[fuzz %s] check failed: %s\n", target, what.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace quillmark::fuzz
