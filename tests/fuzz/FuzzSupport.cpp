@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include <QApplication>
+#include "FuzzEnvironment.h"
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,34 +18,20 @@ std::string &Dir()
     return dir;
 }
 
-void RemoveScratch()
+} // namespace
+
+void RemoveScratchDir()
 {
     if (!Dir().empty()) {
         std::error_code ec;
         std::filesystem::remove_all(Dir(), ec);
+        Dir().clear();
     }
 }
 
-} // namespace
-
 void Setup()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    // A host's environment: no display, the fonts the tests use, and a print server that does
-    // not exist, so nothing reaches the machine's own queues.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-#ifdef QM_FUZZ_FONTCONFIG
-    setenv("FONTCONFIG_FILE", QM_FUZZ_FONTCONFIG, 0);
-#endif
-    setenv("CUPS_SERVER", "/nonexistent/quillmark-fuzz-cups.sock", 0);
-    setenv("LC_ALL", "C.UTF-8", 0);
-    static int argc = 1;
-    static char name[] = "quillmark-fuzz";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);   // lives as long as the process
+    StartApplication();
     ScratchDir();
 }
 
@@ -57,7 +43,7 @@ const std::string &ScratchDir()
         if (!mkdtemp(pattern.data()))
             Fail("setup", "cannot create a scratch folder under " + pattern);
         Dir() = pattern + "/";
-        std::atexit(RemoveScratch);
+        std::atexit(RemoveScratchDir);
     }
     return Dir();
 }

@@ -13,6 +13,7 @@ namespace quillmark::fuzz {
 void Setup();
 // The process's scratch folder (created on first use, removed at exit), with a final "/".
 const std::string &ScratchDir();
+void RemoveScratchDir();
 
 // Writes the bytes to a file (replacing it); aborts when it cannot.
 void WriteBytes(const std::string &path, std::string_view bytes);
