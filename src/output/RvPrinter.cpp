@@ -253,7 +253,7 @@ void TRvPrinterCanvas::TextOutRun(pack::TRPRender &render, std::string_view text
         if (g.rawFont >= 0) {
             const QRawFont &raw = glyphs.rawFonts[g.rawFont];
             const double glyphX = origin.x() + offset;
-            const bool joins = runY_ == origin.y() && runFont_ == raw &&
+            const bool joins = !runGlyphs_.empty() && runY_ == origin.y() && runFont_ == raw &&
                                (runGlyphs_.size() > start ||
                                 (runExact_ && WrittenExactly(glyphX) &&
                                  WrittenExactly(glyphX - runPositions_.back().x())));
