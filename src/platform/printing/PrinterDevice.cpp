@@ -126,40 +126,31 @@ void TRPPrinterDevice::Refresh()
     ports_.clear();
     infos_.clear();
     defaultName_.clear();
+    ForgetSelection();
+    loaded_ = true;
+    ReadPrinterList();
+}
+
+void TRPPrinterDevice::RefreshPrinters()
+{
+    if (!loaded_)
+        Refresh();
+    else
+        ReadPrinterList();
+}
+
+void TRPPrinterDevice::ForgetSelection()
+{
     index_ = -1;
     papers_.clear();
     bins_.clear();
     hasDevMode_ = false;
     devMode_ = TDevMode();
     devModeChanged_ = false;
-    loaded_ = true;
-
-    std::vector<cups::PrinterEntry> entries;
-    std::string defaultName;
-    if (!cups::ListPrinters(entries, defaultName))
-        return;
-    for (const cups::PrinterEntry &e : entries) {
-        printers_.push_back(fromUtf8(e.Name));
-        ports_.push_back(fromUtf8(e.DeviceUri));
-        infos_.push_back(fromUtf8(e.Info));
-        data_.push_back(new TPrinterData);
-    }
-    defaultName_ = fromUtf8(defaultName);
-    if (printers_.empty())
-        return;
-    int chosen = 0;
-    for (size_t i = 0; i < printers_.size(); ++i)
-        if (printers_[i] == defaultName_)
-            chosen = static_cast<int>(i);
-    SelectPrinterIndex(chosen);
 }
 
-void TRPPrinterDevice::RefreshPrinters()
+void TRPPrinterDevice::ReadPrinterList()
 {
-    if (!loaded_) {
-        Refresh();
-        return;
-    }
     std::vector<cups::PrinterEntry> entries;
     std::string defaultName;
     if (!cups::ListPrinters(entries, defaultName))
@@ -197,13 +188,8 @@ void TRPPrinterDevice::RefreshPrinters()
         index_ = keptIndex;
         return;
     }
-    // The selected printer is gone: start again from the default one.
-    index_ = -1;
-    papers_.clear();
-    bins_.clear();
-    hasDevMode_ = false;
-    devMode_ = TDevMode();
-    devModeChanged_ = false;
+    // No printer selected, or the selected one is gone: start from the default one.
+    ForgetSelection();
     int chosen = 0;
     for (size_t i = 0; i < printers_.size(); ++i)
         if (printers_[i] == defaultName_)

@@ -246,6 +246,10 @@ public:
 
 private:
     void EnsureLoaded();
+    // Reads the server's list of printers, keeping the selected printer when it is still listed
+    // (else the default one is selected); changes nothing when the server does not answer.
+    void ReadPrinterList();
+    void ForgetSelection();
     void LoadPrinterData(int index);
     void ApplyDefaults();
     void Resort();
