@@ -11,6 +11,32 @@
 
 namespace quillmark::classlib {
 
+void TBufferedDataSet::TTexts::Set(size_t i, std::string_view text)
+{
+    if (!text.empty() && text.data() >= bytes_.data() && text.data() < bytes_.data() + bytes_.size()) {
+        const std::string copy(text);   // a value of this column: copied before the buffer moves
+        Set(i, copy);
+        return;
+    }
+    const uint64_t old = spans_[i];
+    const size_t oldLength = old & kLong;
+    if (text.size() <= oldLength && oldLength != kLong) {
+        // A value that fits where the old one was stays there (edits do not grow the buffer).
+        std::memcpy(bytes_.data() + (old >> kLengthBits), text.data(), text.size());
+        spans_[i] = text.empty() ? 0 : (old & ~kLong) | text.size();
+        return;
+    }
+    const uint64_t offset = bytes_.size();
+    if (text.size() >= kLong) {
+        const uint64_t length = text.size();
+        bytes_.append(reinterpret_cast<const char *>(&length), sizeof length);
+        spans_[i] = offset << kLengthBits | kLong;
+    } else {
+        spans_[i] = offset << kLengthBits | text.size();
+    }
+    bytes_.append(text);
+}
+
 namespace {
 
 using TColumn = TBufferedDataSet::TColumn;
@@ -160,7 +186,7 @@ public:
             return {};
         const TColumn &c = Col();
         switch (c.type) {
-        case TFieldType::ftString: return c.texts[r];
+        case TFieldType::ftString: return std::string(c.texts[r]);
         case TFieldType::ftInteger: return std::to_string(c.ints[r]);
         case TFieldType::ftFloat: return FloatToStr(c.reals[r]);
         case TFieldType::ftCurrency: return CurrencyToText(TCurrency{c.ints[r]});
@@ -177,7 +203,7 @@ public:
             return 0;
         const TColumn &c = Col();
         switch (c.type) {
-        case TFieldType::ftString: return TextAsInteger(c.texts[r]);
+        case TFieldType::ftString: return TextAsInteger(std::string(c.texts[r]));
         case TFieldType::ftInteger:
         case TFieldType::ftBoolean: return c.ints[r];
         case TFieldType::ftFloat:
@@ -197,7 +223,7 @@ public:
             return 0;
         const TColumn &c = Col();
         switch (c.type) {
-        case TFieldType::ftString: return TextAsFloat(c.texts[r]);
+        case TFieldType::ftString: return TextAsFloat(std::string(c.texts[r]));
         case TFieldType::ftInteger:
         case TFieldType::ftBoolean: return static_cast<double>(c.ints[r]);
         case TFieldType::ftFloat:
@@ -215,7 +241,7 @@ public:
         const TColumn &c = Col();
         std::optional<TCurrency> v;
         switch (c.type) {
-        case TFieldType::ftString: return TextAsCurrency(c.texts[r]);
+        case TFieldType::ftString: return TextAsCurrency(std::string(c.texts[r]));
         case TFieldType::ftInteger: v = IntToCurrency(c.ints[r]); break;
         case TFieldType::ftFloat:
         case TFieldType::ftDateTime: v = TryDoubleToCurrency(c.reals[r]); break;
@@ -234,7 +260,7 @@ public:
             return 0;
         const TColumn &c = Col();
         switch (c.type) {
-        case TFieldType::ftString: return TextAsDateTime(c.texts[r]);
+        case TFieldType::ftString: return TextAsDateTime(std::string(c.texts[r]));
         case TFieldType::ftInteger: return static_cast<double>(c.ints[r]);
         case TFieldType::ftFloat:
         case TFieldType::ftDateTime: return c.reals[r];
@@ -251,7 +277,7 @@ public:
             return false;
         const TColumn &c = Col();
         switch (c.type) {
-        case TFieldType::ftString: return TextAsBoolean(c.texts[r]);
+        case TFieldType::ftString: return TextAsBoolean(std::string(c.texts[r]));
         case TFieldType::ftInteger:
         case TFieldType::ftCurrency:
         case TFieldType::ftBoolean: return c.ints[r] != 0;
@@ -433,15 +459,15 @@ void StoreFieldValue(TColumn &c, size_t record, const TFieldValue &value)
     switch (c.type) {
     case TFieldType::ftString:
         if (text)
-            c.texts[record] = *text;
+            c.texts.Set(record, *text);
         else if (integer)
-            c.texts[record] = std::to_string(*integer);
+            c.texts.Set(record, std::to_string(*integer));
         else if (real)
-            c.texts[record] = FloatToStr(*real);
+            c.texts.Set(record, FloatToStr(*real));
         else if (currency)
-            c.texts[record] = CurrencyToText(*currency);
+            c.texts.Set(record, CurrencyToText(*currency));
         else
-            c.texts[record] = *boolean ? "True" : "False";
+            c.texts.Set(record, *boolean ? "True" : "False");
         break;
     case TFieldType::ftInteger: {
         std::optional<int64_t> r;
@@ -756,7 +782,7 @@ void TMemDataSet::AppendRecord(const std::vector<TFieldValue> &values)
         else if (UsesReals(c.type))
             c.reals[record] = scratch[i].reals[0];
         else
-            c.texts[record] = std::move(scratch[i].texts[0]);
+            c.texts.Set(record, scratch[i].texts[0]);
     }
 }
 

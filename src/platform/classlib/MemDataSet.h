@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -79,12 +81,39 @@ public:
 
     // Storage of one column. Integers, currency units and booleans live in `ints`, floats and
     // date-times in `reals`, text in `texts`; `nulls` flags each record.
+    // A text column's values in one byte buffer: a value costs 8 bytes and its text, not a
+    // std::string of 32 bytes and a heap block of its own (a million records hold four).
+    class TTexts {
+    public:
+        size_t size() const { return spans_.size(); }
+        void resize(size_t n) { spans_.resize(n, 0); }   // new values are empty
+        std::string_view operator[](size_t i) const
+        {
+            const uint64_t span = spans_[i];
+            const size_t length = span & kLong;
+            if (length == 0)
+                return {};
+            const size_t offset = span >> kLengthBits;
+            if (length != kLong)
+                return {bytes_.data() + offset, length};
+            uint64_t longLength;
+            std::memcpy(&longLength, bytes_.data() + offset, sizeof longLength);
+            return {bytes_.data() + offset + sizeof longLength, longLength};
+        }
+        void Set(size_t i, std::string_view text);
+
+    private:
+        static constexpr unsigned kLengthBits = 24;
+        static constexpr uint64_t kLong = (uint64_t(1) << kLengthBits) - 1;   // length stored before the text
+        std::vector<uint64_t> spans_;   // offset << kLengthBits | length
+        std::string bytes_;
+    };
     struct TColumn {
         std::string name;
         TFieldType type = TFieldType::ftString;
         std::vector<int64_t> ints;
         std::vector<double> reals;
-        std::vector<std::string> texts;
+        TTexts texts;
         std::vector<uint8_t> nulls;
     };
 

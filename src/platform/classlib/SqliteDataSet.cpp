@@ -120,9 +120,9 @@ bool StoreValue(TColumn &c, size_t record, sqlite3_stmt *stmt, int col, int stor
         if (storage == SQLITE_BLOB) {
             // A blob is no text; its bytes are kept as they are.
             const auto *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, col));
-            c.texts[record].assign(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+            c.texts.Set(record, std::string_view(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(stmt, col))));
         } else {
-            c.texts[record] = TextOf(stmt, col);
+            c.texts.Set(record, TextOf(stmt, col));
         }
         return true;
     case TFieldType::ftInteger:
@@ -350,7 +350,7 @@ int CompareKeys(const TOrderKey &a, const TOrderKey &b)
     return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
 }
 
-bool IsAsciiText(const std::string &text)
+bool IsAsciiText(std::string_view text)
 {
     for (char ch : text)
         if (static_cast<unsigned char>(ch) >= 0x80)

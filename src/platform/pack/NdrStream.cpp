@@ -37,12 +37,14 @@ size_t TRvPageStream::ByteSize() const
 }
 
 template <typename T>
-static TRvPageStream::Range<T> Slice(const std::vector<TStreamPage> &pages, const std::vector<T> &items,
+static TRvPageStream::Range<T> Slice(const std::vector<TStreamPage> &pages, const TChunkedArray<T> &items,
                                      int page, uint32_t TStreamPage::*begin)
 {
     size_t b = pages[page].*begin;
     size_t e = page + 1 < static_cast<int>(pages.size()) ? pages[page + 1].*begin : items.size();
-    return {items.data() + b, items.data() + e};
+    const T *last = nullptr;
+    const T *first = items.Items(b, e, &last);
+    return {first, last};
 }
 
 TRvPageStream::Range<TStreamText> TRvPageStream::Texts(int page) const
@@ -85,6 +87,10 @@ void TRvPageStream::BeginPage(double widthInch, double heightInch)
     pages_.push_back({static_cast<float>(widthInch), static_cast<float>(heightInch),
                       static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(lines_.size()),
                       static_cast<uint32_t>(rects_.size()), static_cast<uint32_t>(pictures_.size())});
+    texts_.BeginGroup();
+    lines_.BeginGroup();
+    rects_.BeginGroup();
+    pictures_.BeginGroup();
     openVertical_.clear();
     openHorizontal_.clear();
 }
@@ -129,14 +135,13 @@ void TRvPageStream::AddText(float x, float y, float width, float height, std::st
         BeginPage(8.5, 11.0);
     if (text.size() > 0xFFFF)
         text = text.substr(0, 0xFFFF);
-    TStreamText run{x, y, width, height, static_cast<uint32_t>(textPool_.size()),
+    TStreamText run{x, y, width, height, static_cast<uint32_t>(textPool_.Append(text)),
                     static_cast<uint16_t>(text.size()),
                     static_cast<uint16_t>((font & TStreamText::FontMask) | (justify << 12))};
     if (clip)
         run.FontFlags |= TStreamText::ClipFlag;
     if (text.find(kTotalPagesMark) != std::string_view::npos)
         run.FontFlags |= TStreamText::DeferredFlag;
-    textPool_.append(text);
     texts_.push_back(run);
 }
 
@@ -155,7 +160,7 @@ void TRvPageStream::AddLine(float x1, float y1, float x2, float y2, int pen)
         auto &ends = vertical ? openVertical_ : openHorizontal_;
         for (auto &end : ends) {
             if (end.pen == static_cast<uint32_t>(pen) && Near(end.x, x1) && Near(end.y, y1)) {
-                TStreamLine &line = lines_[end.index];
+                TStreamLine &line = lines_.GroupItem(end.index);
                 line.X2 = x2;
                 line.Y2 = y2;
                 end.x = x2;

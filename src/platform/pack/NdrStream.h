@@ -3,7 +3,10 @@
 // Plain data. Records of all pages live in stream-wide arrays; a page is a range of each array.
 // Lengths are inches (float) measured from the paper's top-left corner.
 #include <QImage>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +73,117 @@ struct TStreamPage {
     uint32_t TextBegin, LineBegin, RectBegin, PictureBegin;
 };
 
+// Growable storage for a stream's records in chunks, so growth never copies what is stored
+// (a single vector of a large report doubles and copies hundreds of MiB). Indexes are logical:
+// 0..size() in the order of appending. The records from the open group's start (a page) on
+// always sit together in one chunk, so a group reads as one contiguous range: when the last
+// chunk fills, the open group moves to a new chunk.
+template <typename T> class TChunkedArray {
+public:
+    explicit TChunkedArray(size_t chunkItems = 65536) : chunkItems_(chunkItems) {}
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // Items that appends from now on keep together with the ones before them.
+    void BeginGroup() { groupBegin_ = size_; }
+    void push_back(const T &item)
+    {
+        if (chunks_.empty() || chunks_.back().size == chunks_.back().capacity)
+            Grow();
+        Chunk &c = chunks_.back();
+        c.data[c.size++] = item;
+        ++size_;
+    }
+    // An item of the open group (it is in the last chunk).
+    T &GroupItem(size_t index) { return chunks_.back().data[index - chunks_.back().first]; }
+    // Items [begin, end) of one group.
+    const T *Items(size_t begin, size_t end, const T **last) const
+    {
+        if (begin >= end) {
+            *last = nullptr;
+            return nullptr;
+        }
+        auto it = std::upper_bound(chunks_.begin(), chunks_.end(), begin,
+                                   [](size_t i, const Chunk &c) { return i < c.first; });
+        const T *b = (it - 1)->data.get() + (begin - (it - 1)->first);
+        *last = b + (end - begin);
+        return b;
+    }
+    // Bytes of chunk memory taken (what the stored items occupy plus unused room).
+    size_t CapacityBytes() const
+    {
+        size_t n = 0;
+        for (const auto &c : chunks_)
+            n += c.capacity * sizeof(T);
+        return n;
+    }
+
+private:
+    struct Chunk {
+        std::unique_ptr<T[]> data;
+        size_t first = 0, size = 0, capacity = 0;
+    };
+    void Grow()
+    {
+        // The open group's items in the full chunk move along, so the group stays contiguous.
+        size_t moving = 0;
+        if (!chunks_.empty()) {
+            const Chunk &c = chunks_.back();
+            moving = std::min(size_ - groupBegin_, c.size);
+        }
+        const size_t capacity = std::max(chunkItems_, moving * 2);
+        Chunk fresh{std::make_unique_for_overwrite<T[]>(capacity), size_ - moving, moving, capacity};
+        if (moving > 0) {
+            Chunk &c = chunks_.back();
+            std::copy(c.data.get() + c.size - moving, c.data.get() + c.size, fresh.data.get());
+            c.size -= moving;
+            if (c.size == 0) {       // the group filled the whole chunk: replace it
+                chunks_.back() = std::move(fresh);
+                return;
+            }
+        }
+        chunks_.push_back(std::move(fresh));
+    }
+    std::vector<Chunk> chunks_;
+    size_t chunkItems_;
+    size_t size_ = 0;
+    size_t groupBegin_ = 0;
+};
+
+// Text bytes in fixed chunks; a text never spans two chunks, so its offset finds it directly
+// (offsets skip the unused end of a chunk).
+class TTextPool {
+public:
+    static constexpr unsigned kChunkBits = 20;          // 1 MiB chunks; a text is below 64 KiB
+    static constexpr size_t kChunkBytes = size_t(1) << kChunkBits;
+    // The offset of the appended copy of text (text.size() < kChunkBytes).
+    size_t Append(std::string_view text)
+    {
+        if (chunks_.empty() || used_ + text.size() > kChunkBytes) {
+            chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkBytes));
+            used_ = 0;
+        }
+        if (!text.empty())
+            std::memcpy(chunks_.back().get() + used_, text.data(), text.size());
+        const size_t offset = ((chunks_.size() - 1) << kChunkBits) + used_;
+        used_ += text.size();
+        bytes_ += text.size();
+        return offset;
+    }
+    std::string_view Text(size_t offset, size_t length) const
+    {
+        if (length == 0)
+            return {};
+        return {chunks_[offset >> kChunkBits].get() + (offset & (kChunkBytes - 1)), length};
+    }
+    size_t size() const { return bytes_; }   // text bytes stored
+    size_t CapacityBytes() const { return chunks_.size() * kChunkBytes; }
+
+private:
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    size_t used_ = 0;
+    size_t bytes_ = 0;
+};
+
 // The memory stream that a writer fills and renderers draw. Created empty by whoever runs the
 // report, handed to the writer, released by its creator (never by the writer).
 class TRvPageStream {
@@ -104,7 +218,7 @@ public:
 
     std::string_view TextOf(const TStreamText &run) const
     {
-        return std::string_view(textPool_).substr(run.TextOffset, run.TextLength);
+        return textPool_.Text(run.TextOffset, run.TextLength);
     }
     // The run's text as it is drawn (the page count in place of its mark).
     std::string ResolvedText(const TStreamText &run) const;
@@ -128,11 +242,11 @@ public:
 
 private:
     std::vector<TStreamPage> pages_;
-    std::vector<TStreamText> texts_;
-    std::vector<TStreamLine> lines_;
-    std::vector<TStreamRect> rects_;
-    std::vector<TStreamPicture> pictures_;
-    std::string textPool_;
+    TChunkedArray<TStreamText> texts_;
+    TChunkedArray<TStreamLine> lines_;
+    TChunkedArray<TStreamRect> rects_{4096};
+    TChunkedArray<TStreamPicture> pictures_{256};
+    TTextPool textPool_;
     std::vector<TStreamFont> fonts_;
     std::vector<TStreamPen> pens_;
     std::vector<QImage> images_;
