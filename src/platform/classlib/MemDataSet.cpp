@@ -22,7 +22,8 @@ void TBufferedDataSet::TTexts::Set(size_t i, std::string_view text)
     const size_t oldLength = old & kLong;
     if (text.size() <= oldLength && oldLength != kLong) {
         // A value that fits where the old one was stays there (edits do not grow the buffer).
-        std::memcpy(bytes_.data() + (old >> kLengthBits), text.data(), text.size());
+        if (!text.empty())   // an empty view may carry no address at all
+            std::memcpy(bytes_.data() + (old >> kLengthBits), text.data(), text.size());
         spans_[i] = text.empty() ? 0 : (old & ~kLong) | text.size();
         return;
     }

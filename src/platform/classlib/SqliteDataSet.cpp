@@ -344,7 +344,8 @@ int CompareKeys(const TOrderKey &a, const TOrderKey &b)
             return a.real < b.real ? -1 : (a.real > b.real ? 1 : 0);
         return a.isInteger ? CompareIntReal(a.integer, b.real) : -CompareIntReal(b.integer, a.real);
     }
-    const int r = std::memcmp(a.bytes, b.bytes, std::min(a.length, b.length));
+    const size_t common = std::min(a.length, b.length);
+    const int r = common == 0 ? 0 : std::memcmp(a.bytes, b.bytes, common);   // empty texts may have no bytes
     if (r != 0)
         return r < 0 ? -1 : 1;
     return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
