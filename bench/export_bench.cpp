@@ -27,6 +27,7 @@
 #include "pack/NdrWriter.h"
 #include "quillmark/Quillmark.h"
 #include "report_service/RvReportUtil.h"
+#include "SampleData.h"
 #include "StreamDump.h"
 
 namespace fs = std::filesystem;
@@ -55,37 +56,6 @@ double PeakRssMiB()
     return usage.ru_maxrss / 1024.0;
 }
 
-// The sample data script with its record count changed to n.
-std::string MakeDatabase(const fs::path &script, int n)
-{
-    std::ifstream in(script);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string sql = text.str();
-    const std::string bound = "WHERE i < 200";
-    sql.replace(sql.find(bound), bound.size(), "WHERE i < " + std::to_string(n));
-    const fs::path db = fs::temp_directory_path() / ("quillmark-export-bench-" + std::to_string(n) + ".db");
-    fs::remove(db);
-    sqlite3 *handle = nullptr;
-    sqlite3_open(db.c_str(), &handle);
-    char *error = nullptr;
-    if (sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "sample data: %s\n", error);
-        std::exit(1);
-    }
-    sqlite3_close(handle);
-    return db.string();
-}
-
-void FillParams(classlib::TStrings &params)
-{
-    params.Add("Company=北京华联商贸有限公司");
-    params.Add("Period=2026年");
-    params.Add("Dept=销售部");
-    params.Add("Maker=张伟");
-    params.Add("PrintDate=2026-12-27");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -110,11 +80,11 @@ int main(int argc, char **argv)
     const std::string setupFile = (examples / "PrintSet.xml").string();
 
     auto t0 = Clock::now();
-    const std::string db = MakeDatabase(examples / "sales.sql", n);
+    const std::string db = bench::MakeSalesDatabase(examples / "sales.sql", n, "quillmark-export-bench");
     classlib::TSqliteDataSet data(db, "SELECT * FROM sales");
     data.Open();
     classlib::TStringList params;
-    FillParams(params);
+    bench::FillSalesParams(params);
     auto t1 = Clock::now();
 
     std::string message;

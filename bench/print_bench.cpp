@@ -39,6 +39,7 @@
 #include <string>
 
 #include "BenchReport.h"
+#include "SampleData.h"
 #include "classlib/Gbk.h"
 #include "classlib/SqliteDataSet.h"
 #include "classlib/Strings.h"
@@ -131,37 +132,6 @@ void BuildListStream(pack::TRvPageStream &stream, int pages)
 
 fs::path Examples() { return fs::path(QM_SOURCE_DIR) / "examples/list"; }
 
-// The sample data script with its record count changed to n.
-std::string MakeDatabase(int n)
-{
-    std::ifstream in(Examples() / "sales.sql");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string sql = text.str();
-    const std::string bound = "WHERE i < 200";
-    sql.replace(sql.find(bound), bound.size(), "WHERE i < " + std::to_string(n));
-    const fs::path db = fs::temp_directory_path() / ("quillmark-print-bench-" + std::to_string(n) + ".db");
-    fs::remove(db);
-    sqlite3 *handle = nullptr;
-    sqlite3_open(db.c_str(), &handle);
-    char *error = nullptr;
-    if (sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "sample data: %s\n", error);
-        std::exit(1);
-    }
-    sqlite3_close(handle);
-    return db.string();
-}
-
-void FillParams(classlib::TStrings &params)
-{
-    params.Add("Company=北京华联商贸有限公司");
-    params.Add("Period=2026年");
-    params.Add("Dept=销售部");
-    params.Add("Maker=张伟");
-    params.Add("PrintDate=2026-12-27");
-}
-
 const std::string kTemplate = (Examples() / "list-template.xml").string();
 const std::string kConfig = (Examples() / "sales-list.xml").string();
 const std::string kSetup = (Examples() / "PrintSet.xml").string();
@@ -174,10 +144,10 @@ struct ExportReport {
 
     pack::TRvPageStream *Generate(int records)
     {
-        data = std::make_unique<classlib::TSqliteDataSet>(MakeDatabase(records), "SELECT * FROM sales");
+        data = std::make_unique<classlib::TSqliteDataSet>(bench::MakeSalesDatabase(Examples() / "sales.sql", records, "quillmark-print-bench"), "SELECT * FROM sales");
         data->Open();
         std::printf("  data set open: RSS %.1f MiB\n", RssMiB());
-        FillParams(params);
+        bench::FillSalesParams(params);
         rep.SetProjectFile(kTemplate);
         rep.ConfigFile = kConfig;
         rep.SetupFile = kSetup;
@@ -245,10 +215,10 @@ public:
 
 int PreviewWindowRun(int records)
 {
-    classlib::TSqliteDataSet data(MakeDatabase(records), "SELECT * FROM sales");
+    classlib::TSqliteDataSet data(bench::MakeSalesDatabase(Examples() / "sales.sql", records, "quillmark-print-bench"), "SELECT * FROM sales");
     data.Open();
     classlib::TStringList params;
-    FillParams(params);
+    bench::FillSalesParams(params);
     report::TRvReport rep;
     rep.SetProjectFile(kTemplate);
     rep.ConfigFile = kConfig;
@@ -279,11 +249,11 @@ int PreviewWindowRun(int records)
 int PrintReportRun(int records)
 {
     const auto t0 = Clock::now();
-    classlib::TSqliteDataSet data(MakeDatabase(records), "SELECT * FROM sales");
+    classlib::TSqliteDataSet data(bench::MakeSalesDatabase(Examples() / "sales.sql", records, "quillmark-print-bench"), "SELECT * FROM sales");
     data.Open();
     std::printf("  data set open: RSS %.1f MiB\n", RssMiB());
     classlib::TStringList params;
-    FillParams(params);
+    bench::FillSalesParams(params);
     const auto t1 = Clock::now();
     std::string message;
     const bool ok = report::PrintReport(kTemplate, kConfig, kSetup, false, false, 0, &data, &params,
