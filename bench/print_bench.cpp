@@ -136,10 +136,33 @@ const std::string kTemplate = (Examples() / "list-template.xml").string();
 const std::string kConfig = (Examples() / "sales-list.xml").string();
 const std::string kSetup = (Examples() / "PrintSet.xml").string();
 
+// The export report prepared for a preview-driver run over `data`, with the sample parameters.
+bool PrepareSalesReport(report::TRvReport &rep, classlib::TDataSet &data, bool generated)
+{
+    rep.SetProjectFile(kTemplate);
+    rep.ConfigFile = kConfig;
+    rep.SetupFile = kSetup;
+    rep.ShowSetup = false;
+    rep.Preview = true;
+    rep.Generated = generated;
+    output::TPrintConfig config;
+    config.StorePosition = true;
+    output::LoadPrintConfig(kSetup, kConfig, config);
+    rep.PrintConfig = config;
+    std::string message;
+    if (!rep.Prepare(message, 0))
+        return false;
+    rep.SetDataSet(&data);
+    classlib::TStringList params;
+    bench::FillSalesParams(params);
+    for (int i = 0; i < params.Count(); ++i)
+        rep.SetParam(params.Names(i), params.ValueFromIndex(i));
+    return true;
+}
+
 // The export report generated the way export_bench does it; the report keeps its page stream.
 struct ExportReport {
     std::unique_ptr<classlib::TSqliteDataSet> data;
-    classlib::TStringList params;
     report::TRvReport rep;
 
     pack::TRvPageStream *Generate(int records)
@@ -147,23 +170,9 @@ struct ExportReport {
         data = std::make_unique<classlib::TSqliteDataSet>(bench::MakeSalesDatabase(Examples() / "sales.sql", records, "quillmark-print-bench"), "SELECT * FROM sales");
         data->Open();
         std::printf("  data set open: RSS %.1f MiB\n", RssMiB());
-        bench::FillSalesParams(params);
-        rep.SetProjectFile(kTemplate);
-        rep.ConfigFile = kConfig;
-        rep.SetupFile = kSetup;
-        rep.ShowSetup = false;
-        rep.Preview = true;
-        rep.Generated = true;
-        output::TPrintConfig config;
-        config.StorePosition = true;
-        output::LoadPrintConfig(kSetup, kConfig, config);
-        rep.PrintConfig = config;
-        std::string message;
-        if (!rep.Prepare(message, 0))
+        if (!PrepareSalesReport(rep, *data, true))
             return nullptr;
-        rep.SetDataSet(data.get());
-        for (int i = 0; i < params.Count(); ++i)
-            rep.SetParam(params.Names(i), params.ValueFromIndex(i));
+        std::string message;
         if (!rep.Execute(message) || !rep.NDRWriter || !rep.NDRWriter->Stream())
             return nullptr;
         pack::TRvPageStream *stream = rep.NDRWriter->Stream();
@@ -217,24 +226,10 @@ int PreviewWindowRun(int records)
 {
     classlib::TSqliteDataSet data(bench::MakeSalesDatabase(Examples() / "sales.sql", records, "quillmark-print-bench"), "SELECT * FROM sales");
     data.Open();
-    classlib::TStringList params;
-    bench::FillSalesParams(params);
     report::TRvReport rep;
-    rep.SetProjectFile(kTemplate);
-    rep.ConfigFile = kConfig;
-    rep.SetupFile = kSetup;
-    rep.ShowSetup = false;
-    rep.Preview = true;
-    output::TPrintConfig config;
-    config.StorePosition = true;
-    output::LoadPrintConfig(kSetup, kConfig, config);
-    rep.PrintConfig = config;
-    std::string message;
-    if (!rep.Prepare(message, 0))
+    if (!PrepareSalesReport(rep, data, false))
         return 1;
-    rep.SetDataSet(&data);
-    for (int i = 0; i < params.Count(); ++i)
-        rep.SetParam(params.Names(i), params.ValueFromIndex(i));
+    std::string message;
     PaintWatch watch;
     qApp->installEventFilter(&watch);
     watch.clock.start();
